@@ -1,0 +1,1037 @@
+// The vel format-string parser: one file, laid out in the order the data
+// flows -- the parse frame (records, reports, printable copies), the field
+// descriptor vocabulary and parser, the conversion spec parsers, the field
+// splitter with its checks, and finally the parse entry that ties them up.
+
+#include "vel_format.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* ---- Parse frame: records ---- */
+
+extern "C" const char vel_default_format[] = "%s";
+
+namespace {
+
+// Offsets and lengths live in 16-bit members; strings are at most
+// VEL_MAX_FORMAT_LEN bytes, so the narrowing never loses information there.
+inline int16_t offset16(const char *base, const char *p) {
+    return static_cast<int16_t>(p - base);
+}
+
+constexpr vel_spec_rec fresh_spec() {
+    vel_spec_rec spec{};
+    spec.zero_pad = -1;
+    spec.width = -1;
+    spec.precision = -1;
+    spec.max_width = -1;
+    return spec;
+}
+
+/* ---- Parse frame: reports ---- */
+
+void report(vel_report_fn fn, void *opaque, const char *message_format, va_list args) {
+    char message[VEL_MSG_MAX];
+    vsnprintf(message, sizeof message, message_format, args);
+    fn(opaque, "%s", message);
+}
+
+__attribute__((format(printf, 2, 3))) void vel_parse_error(vel_parse_handle *handle,
+                                                           const char *message_format, ...) {
+    if (handle == nullptr || handle->error_fn == nullptr)
+        return;
+    va_list args;
+    va_start(args, message_format);
+    report(handle->error_fn, handle->error_opaque, message_format, args);
+    va_end(args);
+}
+
+__attribute__((format(printf, 2, 3))) void vel_parse_warning(vel_parse_handle *handle,
+                                                             const char *message_format, ...) {
+    if (handle == nullptr || handle->warn_fn == nullptr)
+        return;
+    va_list args;
+    va_start(args, message_format);
+    report(handle->warn_fn, handle->warn_opaque, message_format, args);
+    va_end(args);
+}
+
+/* ---- Parse frame: printable copies ---- */
+
+constexpr int kRingBuffers = 8;
+constexpr int kBufferSize = 128;
+// Output stops growing at this many bytes; a two-byte escape begun just below
+// it may reach one byte further, and the zero still fits the buffer.
+constexpr int kPrintableLimit = 126;
+
+thread_local char bufset[kRingBuffers][kBufferSize];
+thread_local int bufnum;
+
+} // namespace
+
+extern "C" const char *vel_printable2(const char *text, int32_t len, int braces) {
+    if (text == nullptr)
+        return "";
+    bufnum = (bufnum + 1) % kRingBuffers;
+    char *out = bufset[bufnum];
+    int n = 0;
+    if (braces)
+        out[n++] = '{';
+    for (int32_t i = 0; i < len && text[i] != '\0'; i++) {
+        if (n >= kPrintableLimit) {
+            out[n] = '\0';
+            return out;
+        }
+        switch (text[i]) {
+        case '\n':
+            out[n++] = '\\';
+            out[n++] = 'n';
+            break;
+        case '\r':
+            out[n++] = '\\';
+            out[n++] = 'r';
+            break;
+        case '"':
+            out[n++] = '\\';
+            out[n++] = '"';
+            break;
+        default:
+            out[n++] = text[i];
+            break;
+        }
+    }
+    if (braces && n < kPrintableLimit)
+        out[n++] = '}';
+    out[n] = '\0';
+    return out;
+}
+
+extern "C" const char *vel_printable(const char *text) {
+    if (text == nullptr)
+        return "";
+    size_t len = strlen(text);
+    // Only the first bytes can ever show; the clamp keeps a huge string's
+    // length from turning negative.
+    return vel_printable2(text, len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len), 0);
+}
+
+/* ---- Field descriptors: role and modifier vocabulary ---- */
+
+extern "C" const vel_name_entry vel_role_names[] = {
+    {'C', "color"},   {'D', "decoration"},   {'E', "error"},      {'F', "format"},
+    {'L', "label"},   {'N', "note"},         {'P', "padding"},    {'T', "title"},
+    {'U', "units"},   {'V', "value"},        {'W', "warning"},    {'[', "start-anchor"},
+    {']', "stop-anchor"}, {0, nullptr},
+};
+
+namespace {
+
+const vel_name_entry vel_modifier_names[] = {
+    {VEL_MOD_ARGUMENT, "argument"},
+    {VEL_MOD_COLON, "colon"},
+    {VEL_MOD_COMMA, "comma"},
+    {VEL_MOD_DISPLAY, "display"},
+    {VEL_MOD_ENCODING, "encoding"},
+    {VEL_MOD_ESCAPE_PRIVATE, "escape-private"},
+    {VEL_MOD_ESCAPE_SLASH, "escape-slash"},
+    {VEL_MOD_ESCAPE_SQUARE, "escape-square"},
+    {VEL_MOD_FIRST_CAP, "first-cap"},
+    {VEL_MOD_GETTEXT, "gettext"},
+    {VEL_MOD_HUMANIZE, "humanize"},
+    {VEL_MOD_HUMANIZE, "hn"},
+    {VEL_MOD_HN_SPACE, "hn-space"},
+    {VEL_MOD_HN_DECIMAL, "hn-decimal"},
+    {VEL_MOD_HN_1000, "hn-1000"},
+    {VEL_MOD_INT_GROUP, "int-group"},
+    {VEL_MOD_KEY, "key"},
+    {VEL_MOD_LEAF_LIST, "leaf-list"},
+    {VEL_MOD_LEAF_LIST, "list"},
+    {VEL_MOD_NO_QUOTES, "no-quotes"},
+    {VEL_MOD_NO_QUOTES, "no-quote"},
+    {VEL_MOD_PLURAL, "plural"},
+    {VEL_MOD_QUOTES, "quotes"},
+    {VEL_MOD_QUOTES, "quote"},
+    {VEL_MOD_TRIM, "trim"},
+    {VEL_MOD_UNITS_ATTR, "units-attr"},
+    {VEL_MOD_WHITE, "white"},
+    {0, nullptr},
+};
+
+// What one byte of a descriptor means when it stands on its own.
+enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
+
+struct DescriptorTables {
+    DescriptorClass kind[256];
+    uint64_t modifier_bit[256];
+};
+
+constexpr DescriptorTables make_descriptor_tables() {
+    DescriptorTables t{};
+    for (auto &k : t.kind)
+        k = DescriptorClass::other;
+    t.kind[0] = DescriptorClass::end;
+    for (const char *c = "/:}"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
+    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
+    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = DescriptorClass::digit;
+    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
+    const struct {
+        char letter;
+        uint64_t bit;
+    } letters[] = {
+        {'a', VEL_MOD_ARGUMENT}, {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
+        {'e', VEL_MOD_ENCODING}, {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
+        {'h', VEL_MOD_HUMANIZE}, {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
+        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
+        {'q', VEL_MOD_QUOTES},   {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
+    };
+    for (const auto &l : letters) {
+        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
+        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
+    }
+    return t;
+}
+
+constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
+
+} // namespace
+
+extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len) {
+    if (len == 0)
+        return 0;
+    if (len < 0)
+        len = static_cast<ssize_t>(strlen(word));
+    while (len > 0 && isspace(static_cast<unsigned char>(*word))) {
+        word++;
+        len--;
+    }
+    while (len > 0 && isspace(static_cast<unsigned char>(word[len - 1])))
+        len--;
+    if (len == 0 || *word == '\0')
+        return 0;
+    const size_t n = static_cast<size_t>(len);
+    for (const vel_name_entry *e = table; e->name != nullptr; e++) {
+        // A name longer than the word cannot match; one of at most `n` bytes
+        // matches when strncmp finds the word equal up to the name's zero.
+        if (strnlen(e->name, n + 1) <= n && strncmp(e->name, word, n) == 0)
+            return e->value;
+    }
+    return 0;
+}
+
+extern "C" const char *vel_lookup_role_name(uint32_t role) {
+    if (role == 0)
+        return nullptr;
+    for (const vel_name_entry *e = vel_role_names; e->name != nullptr; e++) {
+        if (e->value == role)
+            return e->name;
+    }
+    return nullptr;
+}
+
+extern "C" int vel_role_wants_default_format(uint32_t role) {
+    return !(role == 'C' || role == 'G' || role == '[' || role == ']');
+}
+
+/* ---- Field descriptors: descriptor parser ---- */
+
+namespace {
+
+inline bool ends_long_word(char c) {
+    return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
+}
+
+} // namespace
+
+extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *format,
+                                       const char *descriptor, vel_field_rec *rec) {
+    if (descriptor == nullptr) {
+        rec->flags = 0;
+        rec->role = 'V';
+        rec->number = 0;
+        return nullptr;
+    }
+    uint64_t flags = 0;
+    uint32_t role = 0;
+    uint8_t number = 0; // descriptor numbers count modulo 256
+    const char *p = descriptor;
+    for (;;) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (descriptor_tables.kind[c]) {
+        case DescriptorClass::end:
+            rec->flags = flags;
+            rec->role = role != 0 ? role : 'V';
+            rec->number = number;
+            return p;
+        case DescriptorClass::backslash:
+            if (p[1] == '\0') {
+                vel_parse_error(handle, "backslash at the end of string, ignored");
+                return nullptr;
+            }
+            p += 2; // the escaped byte means nothing, whatever it is
+            continue;
+        case DescriptorClass::comma: {
+            const char *word = p + 1;
+            const char *q = word;
+            while (!ends_long_word(*q))
+                q++;
+            const ssize_t len = q - word;
+            if (len > 0) {
+                if (uint64_t r = vel_name_lookup(vel_role_names, word, len); r != 0) {
+                    role = static_cast<uint32_t>(r);
+                } else if (uint64_t bit = vel_name_lookup(vel_modifier_names, word, len); bit != 0) {
+                    flags |= bit;
+                } else {
+                    vel_parse_error(handle, "unknown keyword ignored: '%.*s'", static_cast<int>(len),
+                                    word);
+                }
+            }
+            p = q; // a comma here starts the next word
+            continue;
+        }
+        case DescriptorClass::digit:
+            number = static_cast<uint8_t>(number * 10 + (c - '0'));
+            break;
+        case DescriptorClass::role:
+            if (role != 0) {
+                vel_parse_error(handle, "field descriptor uses multiple types: '%s'",
+                                vel_printable(format));
+                return nullptr;
+            }
+            role = c;
+            break;
+        case DescriptorClass::modifier:
+            flags |= descriptor_tables.modifier_bit[c];
+            break;
+        case DescriptorClass::other:
+            vel_parse_error(handle, "field descriptor uses unknown modifier: '%s'",
+                            vel_printable(format));
+            break;
+        }
+        // The colon rule, after every byte taken on its own.
+        if ((role == 'N' || role == 'U') && (flags & VEL_MOD_COLON) != 0) {
+            flags &= ~VEL_MOD_COLON;
+            vel_parse_error(handle, "colon modifier on 'N' or 'U' field ignored: '%s'",
+                            vel_printable(format));
+        }
+        p++;
+    }
+}
+
+/* ---- Conversion specs: conversion spec parser ---- */
+
+namespace {
+
+// What one character of a conversion specification does.
+enum class SpecClass : uint8_t {
+    skip, left, alt, dot, int_size, jn, h, j, l, q, t, z, digit, star, conversion, nul, unsupported
+};
+
+constexpr auto make_spec_classes() {
+    struct {
+        SpecClass kind[256];
+    } t{};
+    for (auto &k : t.kind)
+        k = SpecClass::skip;
+    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
+    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
+    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
+    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
+    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
+    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
+    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
+    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
+    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
+    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
+    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = SpecClass::digit;
+    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
+    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
+    t.kind[0] = SpecClass::nul;
+    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
+    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
+    return t;
+}
+
+constexpr auto spec_classes = make_spec_classes();
+
+inline bool is_decimal_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The spec's text from `before` to the end of its format text, in braces,
+// as the reports about one specification show it.
+inline const char *spec_copy(const char *before, const char *end) {
+    return vel_printable2(before, static_cast<int32_t>(end - before), 1);
+}
+
+// Reads the digits after a '!' and records a valid integer size.  Returns
+// where scanning goes on.
+const char *parse_int_size(vel_parse_handle *handle, vel_spec_rec *spec, const char *bang,
+                           const char *before, const char *end) {
+    const char *p = bang + 1;
+    unsigned value = 0;
+    while (p < end && is_decimal_digit(*p)) {
+        // Saturate: any number past 64 is just as invalid as a huge one.
+        value = value > 1000 ? value : value * 10 + static_cast<unsigned>(*p - '0');
+        p++;
+    }
+    if (p == bang + 1) {
+        vel_parse_error(handle, "missing integer size: '%s'", spec_copy(before, end));
+        return p;
+    }
+    if (value == 8 || value == 16 || value == 32 || value == 64)
+        spec->int_size = static_cast<uint8_t>(value);
+    else
+        vel_parse_error(handle, "invalid integer size: '%s'", spec_copy(before, end));
+    return p;
+}
+
+// Adds a digit to the number slot that `dots` selects.  An absent (-1) or
+// wrapped-negative slot starts afresh; the result is kept to 16 bits.
+inline void add_digit(int16_t &slot, int digit) {
+    const int base = slot < 0 ? 0 : slot;
+    slot = static_cast<int16_t>(static_cast<uint16_t>(base * 10 + digit));
+}
+
+} // namespace
+
+extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
+                                             const char *before, const char *end,
+                                             const char *text) {
+    const char *p = before + 1;
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (spec_classes.kind[c]) {
+        case SpecClass::skip:
+            break;
+        case SpecClass::left:
+            spec->left = 1;
+            break;
+        case SpecClass::alt:
+            spec->alt = 1;
+            break;
+        case SpecClass::dot:
+            if (spec->dots == 2) {
+                vel_parse_error(handle, "Too many dots in format: '%s'", text);
+                return nullptr;
+            }
+            spec->dots++;
+            break;
+        case SpecClass::int_size:
+            p = parse_int_size(handle, spec, p, before, end);
+            continue;
+        case SpecClass::jn:
+            if (p + 1 < end && p[1] == 'N')
+                spec->spec_flags |= VEL_SPEC_JN;
+            else
+                vel_parse_error(handle, "unknown 'J' flag: '%s'", spec_copy(before, end));
+            break; // an 'N' after it is passed over as an ordinary letter
+        case SpecClass::h:
+            spec->h_count++;
+            break;
+        case SpecClass::j:
+            spec->j_count++;
+            break;
+        case SpecClass::l:
+            spec->l_count++;
+            break;
+        case SpecClass::q:
+            spec->q_count++;
+            break;
+        case SpecClass::t:
+            spec->t_count++;
+            break;
+        case SpecClass::z:
+            spec->z_count++;
+            break;
+        case SpecClass::digit: {
+            if (spec->zero_pad < 0)
+                spec->zero_pad = c == '0' ? 1 : 0;
+            int16_t *slots[] = {&spec->width, &spec->precision, &spec->max_width};
+            add_digit(*slots[spec->dots], c - '0');
+            break;
+        }
+        case SpecClass::star:
+            spec->stars++;
+            spec->star_at[spec->dots] = 1;
+            break;
+        case SpecClass::conversion:
+        case SpecClass::nul:
+            spec->conv = c;
+            return p;
+        case SpecClass::unsupported:
+            vel_parse_error(handle, "unsupported format: '%s'", text);
+            return nullptr;
+        }
+        p++;
+    }
+    vel_parse_error(handle, "field format missing format character: %s", text);
+    spec->conv = static_cast<uint8_t>(*end);
+    return end;
+}
+
+/* ---- Conversion specs: spec list parser ---- */
+
+namespace {
+
+// Fills in what follows from the whole specification once it has ended at `r`.
+void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, const char *r) {
+    if (spec->max_width < 0 && spec->precision >= 0)
+        spec->max_width = spec->precision;
+    if (spec->conv == 'D' || spec->conv == 'O' || spec->conv == 'U')
+        spec->l_count = 1;
+    spec->offset = offset16(text, percent);
+    spec->length = static_cast<int16_t>(r - percent + 1);
+}
+
+} // namespace
+
+extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
+    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+    vel_spec_rec *slot = handle->spec_next;
+    // A record may take a slot only when the slot after it, for the
+    // terminator, also lies inside the array.
+    auto has_room = [&] { return slot + 1 < array_end; };
+
+    if (!(text < end)) {
+        if (!(slot < array_end))
+            return -2;
+        *slot = vel_spec_rec{};
+        handle->spec_next = slot + 1;
+        return 0;
+    }
+
+    int count = 0;
+    const char *run = nullptr; // start of the open literal run
+    auto close_run = [&](const char *run_end) {
+        *slot = vel_spec_rec{};
+        slot->conv = '+';
+        slot->offset = offset16(text, run);
+        slot->length = static_cast<int16_t>(run_end - run);
+        slot++;
+        count++;
+        run = nullptr;
+    };
+
+    const char *p = text;
+    while (p < end) {
+        if (*p != '%') {
+            if (run == nullptr)
+                run = p;
+            // A backslash takes the next character with it, unless that is
+            // the text's end or the string's zero byte.
+            p += (*p == '\\' && p + 1 < end && p[1] != '\0') ? 2 : 1;
+            continue;
+        }
+        if (p + 1 < end && p[1] == '%') {
+            if (run == nullptr)
+                run = p + 1;
+            p += 2;
+            continue;
+        }
+        if (run != nullptr) {
+            if (!has_room())
+                return -2;
+            close_run(p);
+        }
+        if (!has_room())
+            return -2;
+        *slot = fresh_spec();
+
+        const char *before = p;
+        if (p + 1 < end && p[1] == '@') {
+            const char *q = p + 2;
+            while (q < end && *q != '@') {
+                if (*q == '*')
+                    slot->at_stars++;
+                q++;
+            }
+            if (q == end) {
+                // An unclosed group leaves no body to parse; the record ends
+                // at `end` like a specification without a conversion
+                // character, and ends the list.
+                slot->at_length = static_cast<int16_t>(end - p);
+                slot->conv = static_cast<uint8_t>(*end);
+                complete_spec(slot, text, p, end);
+                slot++;
+                count++;
+                break;
+            }
+            slot->at_length = static_cast<int16_t>(q - p);
+            before = q;
+        }
+        const char *r = vel_parse_format_spec(handle, slot, before, end, text);
+        if (r == nullptr)
+            return -1;
+        complete_spec(slot, text, p, r);
+        slot++;
+        count++;
+        p = r + 1;
+    }
+    if (run != nullptr) {
+        if (!has_room())
+            return -2;
+        close_run(end);
+    }
+    *slot = vel_spec_rec{};
+    handle->spec_next = slot + 1;
+    return count;
+}
+
+/* ---- Field splitting: field checks ---- */
+
+namespace {
+
+// The field's text between its braces, as the check messages show it.
+inline const char *field_text(const char *format, const vel_field_rec *rec) {
+    return vel_printable2(format + rec->start, rec->text_len, 1);
+}
+
+void check_name(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+    const char *name = format + rec->content;
+    const int n = rec->content_len;
+    const bool style = (handle->flags & VEL_PARSE_CHECK_STYLE) != 0;
+    if (isdigit(static_cast<unsigned char>(name[0])))
+        vel_parse_warning(handle, "field name cannot start with a digit: '%s'",
+                          field_text(format, rec));
+    bool percent = false;
+    bool underscore = false;
+    bool upper = false;
+    for (int i = 0; i < n; i++) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '%' && !percent) {
+            percent = true;
+            vel_parse_warning(handle, "field name contains percent sign: '%s'",
+                              field_text(format, rec));
+        }
+        if (!style)
+            continue;
+        if (c == '_' && !underscore) {
+            underscore = true;
+            vel_parse_warning(handle, "use hyphens, not underscores, in field name: '%s'",
+                              field_text(format, rec));
+        }
+        if (isupper(c) && !upper) {
+            upper = true;
+            vel_parse_warning(handle, "field name should be lower case: '%s'",
+                              field_text(format, rec));
+        }
+    }
+    if (style && n < VEL_MIN_NAME_LEN && !percent)
+        vel_parse_warning(handle, "field name should not be less than %d characters long: '%s'",
+                          VEL_MIN_NAME_LEN, field_text(format, rec));
+}
+
+void check_int_group(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+    if (rec->spec_count != 1) {
+        vel_parse_error(handle, "'int-group|i' set on field with invalid format: '%s'",
+                        field_text(format, rec));
+        return;
+    }
+    const vel_spec_rec &spec = rec->specs[0];
+    if (spec.conv != 'd' && spec.conv != 'i' && spec.conv != 'u') {
+        vel_parse_error(handle,
+                        "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'",
+                        spec.conv, field_text(format, rec));
+        return;
+    }
+    if (spec.zero_pad == 1)
+        vel_parse_error(handle, "'int-group|i' set on field with leading zeroes: '%s'",
+                        field_text(format, rec));
+}
+
+// True when the anchor's format text is '%d', '%u', or a plain decimal number
+// that strtol reads to its very end.
+bool is_anchor_format(const char *text, int len) {
+    if (len == 2 && text[0] == '%' && (text[1] == 'd' || text[1] == 'u'))
+        return true;
+    const int saved_errno = errno; // the check must not leak strtol's ERANGE
+    char *stop = nullptr;
+    (void)strtol(text, &stop, 10);
+    errno = saved_errno;
+    return stop == text + len;
+}
+
+void check_anchor(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+    if (rec->content >= 0) {
+        const char *content = format + rec->content;
+        for (int i = content[0] == '-' ? 1 : 0; i < rec->content_len; i++) {
+            if (!isdigit(static_cast<unsigned char>(content[i]))) {
+                vel_parse_error(handle, "anchor content must be a decimal width: '%s'",
+                                field_text(format, rec));
+                break;
+            }
+        }
+    }
+    if (rec->format >= 0 && rec->format_len > 0) {
+        if (rec->content >= 0)
+            vel_parse_error(handle, "anchor cannot have both static width and format: '%s'",
+                            field_text(format, rec));
+        if (!is_anchor_format(format + rec->format, rec->format_len))
+            vel_parse_error(handle, "anchor format must be '%%d' or '%%u: '%s'",
+                            field_text(format, rec));
+    }
+}
+
+// Runs the checks of one finished field; false when the parse must fail.
+bool check_field(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+    if (rec->role == 'V') {
+        if (rec->content >= 0)
+            check_name(handle, format, rec);
+        if ((rec->flags & VEL_MOD_INT_GROUP) != 0)
+            check_int_group(handle, format, rec);
+    }
+    if (rec->role == '[' || rec->role == ']')
+        check_anchor(handle, format, rec);
+    if ((rec->flags & VEL_MOD_HUMANIZE) != 0 && rec->format < 0) {
+        vel_parse_error(handle, "humanize modifier ('h') requires a format string: '%s'",
+                        vel_printable(format));
+        return false;
+    }
+    return true;
+}
+
+/* ---- Field splitting: field splitter ---- */
+
+// Scans content or format text up to the first '}', '/' or zero byte that a
+// backslash does not escape.  Returns that position, or null after reporting
+// a backslash that ends the string.
+const char *scan_field_part(vel_parse_handle *handle, const char *p) {
+    for (;;) {
+        const char c = *p;
+        if (c == '\0' || c == '}' || c == '/')
+            return p;
+        if (c == '\\') {
+            if (p[1] == '\0') {
+                vel_parse_error(handle, "backslash at the end of string");
+                return nullptr;
+            }
+            p += 2;
+            continue;
+        }
+        p++;
+    }
+}
+
+// Parses the field whose '{' is at `brace` into `rec`.  Returns the position
+// after its closing '}', or null when the parse fails.
+const char *parse_field(vel_parse_handle *handle, const char *format, const char *brace,
+                        vel_field_rec *rec) {
+    rec->start = offset16(format, brace + 1);
+    const char *p = vel_parse_roles(handle, format, brace + 1, rec);
+    if (p == nullptr)
+        return nullptr;
+    if (*p != ':') {
+        vel_parse_error(handle, "missing content (':'): '%s'", vel_printable(format));
+        return nullptr;
+    }
+
+    const char *content = p + 1;
+    p = scan_field_part(handle, content);
+    if (p == nullptr)
+        return nullptr;
+    rec->content_len = static_cast<int16_t>(p - content);
+    if (p != content)
+        rec->content = offset16(format, content);
+
+    const char *format_text = nullptr;
+    int16_t format_len = 0;
+    if (*p == '/') {
+        format_text = p + 1;
+        p = scan_field_part(handle, format_text);
+        if (p == nullptr)
+            return nullptr;
+        format_len = static_cast<int16_t>(p - format_text);
+    }
+
+    rec->encoding_len = 0;
+    if (format_text != nullptr && *p == '/') {
+        const char *encoding = p + 1;
+        p = encoding;
+        while (*p != '\0' && *p != '}')
+            p++;
+        if (p == encoding) {
+            vel_parse_error(handle, "zero length encoding format, ignored");
+        } else {
+            rec->encoding = offset16(format, encoding);
+            rec->encoding_len = static_cast<int16_t>(p - encoding);
+        }
+    }
+
+    if (*p != '}') {
+        vel_parse_error(handle, "missing closing '}': %s", vel_printable(format));
+        return nullptr;
+    }
+    rec->text_len = static_cast<int16_t>(p - (brace + 1));
+    rec->end = static_cast<int16_t>(offset16(format, p) + 1);
+
+    if (format_text != nullptr) {
+        rec->format = offset16(format, format_text);
+        rec->format_len = format_len;
+    } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
+               vel_role_wants_default_format(rec->role)) {
+        rec->format = VEL_OFF_DEFAULT;
+        rec->format_len = 2;
+    } else {
+        rec->format_len = 0;
+    }
+
+    if (rec->format == VEL_OFF_NONE) {
+        rec->specs = nullptr;
+        rec->spec_count = 0;
+    } else {
+        vel_spec_rec *first = handle->spec_next;
+        const char *text = rec->format >= 0 ? format + rec->format : vel_default_format;
+        const int n = vel_parse_fspecs(handle, text, text + rec->format_len);
+        if (n == -1)
+            return nullptr;
+        // -2: no room in the spec array; the field keeps its format text.
+        rec->specs = n >= 0 ? first : nullptr;
+        rec->spec_count = n >= 0 ? static_cast<uint16_t>(n) : 0;
+    }
+
+    if ((handle->flags & VEL_PARSE_CHECK) != 0 && !check_field(handle, format, rec))
+        return nullptr;
+    return p + 1;
+}
+
+// Gives every record without a number its position, and refuses numbers that
+// exceed the record count or repeat.  Numbers above 64 are never compared.
+int number_records(vel_parse_handle *handle, const char *format, uint32_t count) {
+    uint64_t used = 0; // bit n-1 stands for number n, 1 to 64
+    for (uint32_t j = 0; j < count; j++) {
+        vel_field_rec *rec = &handle->fields[j];
+        if (rec->number == 0) {
+            rec->number = j + 1;
+        } else if (rec->number > count) {
+            vel_parse_error(handle, "field number exceeds number of fields: '%s'",
+                            vel_printable(format));
+            return -1;
+        }
+        if (rec->number <= 64) {
+            const uint64_t bit = uint64_t{1} << (rec->number - 1);
+            if ((used & bit) != 0) {
+                vel_parse_error(handle, "field number reused: #%u in '%s'", rec->number,
+                                vel_printable(format));
+                return -1;
+            }
+            used |= bit;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
+    if (length > VEL_MAX_FORMAT_LEN) {
+        vel_parse_error(handle, "format string too long (max %zu bytes, len %zu)",
+                        static_cast<size_t>(VEL_MAX_FORMAT_LEN), length);
+        return -1;
+    }
+    vel_field_rec *const records = handle->field_next;
+    const uint32_t capacity = handle->field_count;
+    if (*format == '\0') {
+        if (capacity != 0)
+            records[0] = vel_field_rec{};
+        return 0;
+    }
+
+    const char *p = format;
+    uint32_t i = 0;
+    bool numbered = false;
+    while (i < capacity) {
+        vel_field_rec *rec = &records[i];
+        rec->start = offset16(format, p);
+        rec->content = VEL_OFF_NONE;
+        rec->format = VEL_OFF_NONE;
+        rec->encoding = VEL_OFF_NONE;
+        rec->end = VEL_OFF_NONE;
+        rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+
+        if (*p == '\n') {
+            rec->role = VEL_REC_NEWLINE;
+            rec->flags = 0;
+            rec->number = 0;
+            rec->text_len = 1;
+            p++;
+        } else if (*p == '{' && p[1] == '{') {
+            rec->start = offset16(format, p + 1);
+            rec->role = VEL_REC_BRACES;
+            rec->flags = 0;
+            rec->number = 0;
+            const char *q = p + 2;
+            while (*q != '\0' && !(q[0] == '}' && q[1] == '}'))
+                q++;
+            if (*q == '\0') {
+                vel_parse_error(handle, "missing closing '}}': '%s'", vel_printable(format));
+                return -1;
+            }
+            rec->text_len = static_cast<int16_t>((q + 1) - (p + 1));
+            rec->end = offset16(format, q + 2);
+            p = q + 2;
+        } else if (*p == '{') {
+            p = parse_field(handle, format, p, rec);
+            if (p == nullptr)
+                return -1;
+            if (rec->number != 0)
+                numbered = true;
+        } else {
+            const char *q = p;
+            while (*q != '\0' && *q != '{' && *q != '\n')
+                q++;
+            rec->role = VEL_REC_TEXT;
+            rec->flags = 0;
+            rec->number = 0;
+            rec->content = offset16(format, p);
+            rec->content_len = static_cast<int16_t>(q - p);
+            rec->end = offset16(format, q);
+            p = q;
+        }
+        i++;
+        if (*p == '\0')
+            break;
+    }
+
+    if (i < capacity)
+        records[i] = vel_field_rec{};
+    handle->field_next = records + i;
+    if (!numbered)
+        return 0;
+    return number_records(handle, format, i);
+}
+
+/* ---- Parse frame: parse entry, sizing and release ---- */
+
+extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *format,
+                                 size_t *length, uint32_t *field_slots, uint32_t *spec_slots) {
+    size_t braces_and_newlines = 1;
+    size_t percents = 0;
+    const char *p = format;
+    for (; *p != '\0'; p++) {
+        braces_and_newlines += (*p == '{') | (*p == '\n');
+        percents += *p == '%';
+    }
+    const size_t b = braces_and_newlines;
+    const size_t fields = 2 * b + 1;
+    const size_t specs = 2 * b + 2 * percents + 3;
+    *field_slots = static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS);
+    *spec_slots = static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS);
+    if (length != nullptr)
+        *length = static_cast<size_t>(p - format);
+}
+
+namespace {
+
+void give_back(vel_parse_handle *handle, void *array) {
+    if (handle->free_fn != nullptr)
+        handle->free_fn(array);
+    else
+        free(array);
+}
+
+void *obtain(vel_parse_handle *handle, size_t size) {
+    return handle->alloc_fn != nullptr ? handle->alloc_fn(nullptr, size) : realloc(nullptr, size);
+}
+
+// True when record `rec` ends before the string does, i.e. the splitter
+// stopped at the array's capacity with text still to go.
+bool stops_short(const vel_field_rec *rec, size_t length) {
+    const long end = rec->role == VEL_REC_NEWLINE ? rec->start + 1L : rec->end;
+    return end < static_cast<long>(length);
+}
+
+bool is_field(uint32_t role) {
+    return role != 0 && role != VEL_REC_TEXT && role != VEL_REC_NEWLINE && role != VEL_REC_BRACES;
+}
+
+// The splitter may stop at a full array and still succeed; through the entry
+// that would silently drop text or conversions, so it fails instead.
+bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length) {
+    const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
+    if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
+        vel_parse_error(handle, "format string has too many records (max %u)",
+                        static_cast<unsigned>(VEL_MAX_RECORDS));
+        return true;
+    }
+    for (uint32_t i = 0; i < used; i++) {
+        const vel_field_rec &rec = handle->fields[i];
+        if (is_field(rec.role) && rec.format != VEL_OFF_NONE && rec.specs == nullptr) {
+            vel_parse_error(handle, "format string has too many format specs (max %u)",
+                            static_cast<unsigned>(VEL_MAX_RECORDS));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" void vel_parse_release(vel_parse_handle *handle) {
+    if (handle == nullptr)
+        return;
+    if (handle->fields != nullptr) {
+        give_back(handle, handle->fields);
+        handle->fields = nullptr;
+        handle->field_count = 0;
+    }
+    if (handle->specs != nullptr) {
+        give_back(handle, handle->specs);
+        handle->specs = nullptr;
+        handle->spec_count = 0;
+    }
+    handle->field_next = nullptr;
+    handle->spec_next = nullptr;
+}
+
+extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
+    if (handle == nullptr || format == nullptr)
+        return -1;
+    vel_parse_release(handle);
+
+    size_t length = 0;
+    uint32_t field_slots = 0;
+    uint32_t spec_slots = 0;
+    vel_count_fields(handle, format, &length, &field_slots, &spec_slots);
+
+    auto *fields = static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
+    if (fields == nullptr) {
+        vel_parse_error(handle, "vel_parse_format: out of memory");
+        return -1;
+    }
+    memset(fields, 0, field_slots * sizeof(vel_field_rec));
+    auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
+    if (specs == nullptr) {
+        vel_parse_error(handle, "vel_parse_format: out of memory");
+        give_back(handle, fields);
+        return -1;
+    }
+    memset(specs, 0, spec_slots * sizeof(vel_spec_rec));
+
+    handle->fields = fields;
+    handle->field_next = fields;
+    handle->field_count = field_slots;
+    handle->specs = specs;
+    handle->spec_next = specs;
+    handle->spec_count = spec_slots;
+
+    if (vel_parse_fields(handle, format, length) >= 0 &&
+        !lost_records(handle, field_slots, length)) {
+        handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
+        handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
+        return 0;
+    }
+    vel_parse_release(handle);
+    return -1;
+}
