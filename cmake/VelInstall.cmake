@@ -1,0 +1,43 @@
+# Install rules: the library (shared with its soname links, or static), its
+# headers, a pkg-config file, a CMake package exporting vel_format::vel_format,
+# the man pages, and the README and licence under the doc folder.
+# GNUInstallDirs is included by the top-level CMakeLists.txt.
+include(CMakePackageConfigHelpers)
+
+set(VEL_FORMAT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/vel_format"
+    CACHE STRING "Where the CMake package files are installed, under the prefix")
+
+install(TARGETS vel_format EXPORT vel_formatTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES include/vel_format.h include/vel_format.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+# pkg-config: the paths are spelled relative to ${prefix} so that a moved
+# prefix keeps working; absolute install dirs are used as they are.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(VEL_FORMAT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(VEL_FORMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(cmake/vel_format.pc.in vel_format.pc @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/vel_format.pc"
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# CMake package: find_package(vel_format CONFIG) gives vel_format::vel_format.
+install(EXPORT vel_formatTargets NAMESPACE vel_format::
+  DESTINATION ${VEL_FORMAT_CMAKE_DIR} COMPONENT development)
+configure_package_config_file(cmake/vel_formatConfig.cmake.in
+  "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
+  INSTALL_DESTINATION ${VEL_FORMAT_CMAKE_DIR})
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/vel_formatConfigVersion.cmake"
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
+              "${PROJECT_BINARY_DIR}/vel_formatConfigVersion.cmake"
+  DESTINATION ${VEL_FORMAT_CMAKE_DIR} COMPONENT development)
+
+install(FILES docs/vel_format.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
