@@ -35,7 +35,10 @@ constexpr vel_spec_rec fresh_spec() {
 
 /* ---- Parse frame: reports ---- */
 
-void report(vel_report_fn fn, void *opaque, const char *message_format, va_list args) {
+// The format attribute lets clang check the callers' formats instead of
+// refusing the non-literal one here.
+__attribute__((format(printf, 3, 0))) void report(vel_report_fn fn, void *opaque,
+                                                  const char *message_format, va_list args) {
     char message[VEL_MSG_MAX];
     vsnprintf(message, sizeof message, message_format, args);
     fn(opaque, "%s", message);
