@@ -1,0 +1,128 @@
+// The realistic corpus through the parser, beside glibc's printf parser over
+// the printf equivalents of the same strings, in the same run.
+
+#include "bump_allocator.hpp"
+#include "corpus.hpp"
+#include "vel_format.h"
+
+#include <benchmark/benchmark.h>
+
+#include <printf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vel_bench {
+namespace {
+
+int count_report(void *opaque, const char * /*format*/, ...) {
+    ++*static_cast<int *>(opaque);
+    return 0;
+}
+
+// The comparison is only fair over strings that parse cleanly: a corpus line
+// that fails or draws a report would time the error path instead.
+void verify_corpus() {
+    static const bool verified = [] {
+        const auto &formats = format_corpus();
+        const auto &printfs = printf_corpus();
+        if (formats.size() != printfs.size()) {
+            std::fprintf(stderr, "vel_bench: %zu format strings but %zu printf equivalents\n",
+                         formats.size(), printfs.size());
+            std::exit(2);
+        }
+        int reports = 0;
+        vel_parse_handle h{};
+        h.error_fn = count_report;
+        h.error_opaque = &reports;
+        h.warn_fn = count_report;
+        h.warn_opaque = &reports;
+        h.flags = VEL_PARSE_CHECK;
+        for (size_t i = 0; i < formats.size(); i++) {
+            if (vel_parse_format(&h, formats[i].c_str()) != 0 || reports != 0) {
+                std::fprintf(stderr, "vel_bench: corpus line %zu does not parse cleanly\n", i + 1);
+                std::exit(2);
+            }
+            int types[64];
+            if (parse_printf_format(printfs[i].c_str(), 64, types) > 64) {
+                std::fprintf(stderr, "vel_bench: printf line %zu takes too many arguments\n",
+                             i + 1);
+                std::exit(2);
+            }
+        }
+        vel_parse_release(&h);
+        return true;
+    }();
+    (void)verified;
+}
+
+void set_strings_processed(benchmark::State &state, size_t strings) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(strings));
+    state.counters["strings"] = static_cast<double>(strings);
+}
+
+void BM_corpus_parse_format(benchmark::State &state, bool bump, uint32_t flags) {
+    verify_corpus();
+    const auto &corpus = format_corpus();
+    vel_parse_handle h{};
+    if (bump)
+        use_bump_allocator(h);
+    h.flags = flags;
+    for (auto _ : state) {
+        for (const std::string &s : corpus) {
+            if (bump)
+                bump_reset();
+            benchmark::DoNotOptimize(vel_parse_format(&h, s.c_str()));
+            benchmark::DoNotOptimize(h.fields);
+        }
+    }
+    vel_parse_release(&h);
+    set_strings_processed(state, corpus.size());
+}
+
+BENCHMARK_CAPTURE(BM_corpus_parse_format, default_flags0, false, 0u);
+BENCHMARK_CAPTURE(BM_corpus_parse_format, default_check, false, VEL_PARSE_CHECK);
+BENCHMARK_CAPTURE(BM_corpus_parse_format, bump_flags0, true, 0u);
+BENCHMARK_CAPTURE(BM_corpus_parse_format, bump_check, true, VEL_PARSE_CHECK);
+
+// The peer: what a caller could use instead, over the printf equivalents.
+void BM_corpus_parse_printf_format(benchmark::State &state) {
+    verify_corpus();
+    const auto &corpus = printf_corpus();
+    int types[64];
+    for (auto _ : state) {
+        for (const std::string &s : corpus) {
+            benchmark::DoNotOptimize(parse_printf_format(s.c_str(), 64, types));
+            benchmark::ClobberMemory();
+        }
+    }
+    set_strings_processed(state, corpus.size());
+}
+BENCHMARK(BM_corpus_parse_printf_format);
+
+// The spec list parser alone on the very texts glibc parses above.  It takes
+// [text, end), so the lengths are known up front, as a caller holding the
+// text in a string object would know them.
+void BM_corpus_parse_fspecs(benchmark::State &state) {
+    verify_corpus();
+    const auto &corpus = printf_corpus();
+    std::vector<vel_spec_rec> slots(VEL_MAX_RECORDS);
+    vel_parse_handle h{};
+    h.specs = slots.data();
+    h.spec_count = static_cast<uint32_t>(slots.size());
+    for (auto _ : state) {
+        for (const std::string &s : corpus) {
+            h.spec_next = h.specs;
+            benchmark::DoNotOptimize(vel_parse_fspecs(&h, s.data(), s.data() + s.size()));
+            benchmark::ClobberMemory();
+        }
+    }
+    set_strings_processed(state, corpus.size());
+}
+BENCHMARK(BM_corpus_parse_fspecs);
+
+} // namespace
+} // namespace vel_bench

@@ -1,0 +1,172 @@
+// Runs one named case once with callgrind's collection switched on around it,
+// so that `valgrind --tool=callgrind --collect-atstart=no` counts exactly the
+// instructions of that call.  Each case runs once beforehand, uncounted, so
+// that lazy symbol binding and first-touch page faults stay out of the count.
+// Without valgrind the program just runs the case.
+
+#include "bump_allocator.hpp"
+#include "large_inputs.hpp"
+#include "vel_format.h"
+
+#include <valgrind/callgrind.h>
+
+#include <printf.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vel_bench::LargeKind;
+
+// Only the second run of a case is counted.
+bool counting = false;
+
+inline void toggle_count() {
+    if (counting)
+        CALLGRIND_TOGGLE_COLLECT;
+}
+
+const char kShortSpec[] = "%-8s";
+const char kMixedSpecs[] = "%s: %5d, %-10.3f (%lu) %#x\n";
+const char kWorkedExample[] = "{T:Name}{:name/%-8s}\n";
+
+struct SpecArray {
+    std::vector<vel_spec_rec> slots = std::vector<vel_spec_rec>(64);
+    vel_parse_handle handle{};
+    SpecArray() {
+        handle.specs = slots.data();
+        handle.spec_count = static_cast<uint32_t>(slots.size());
+    }
+    void rewind() {
+        handle.spec_next = handle.specs;
+    }
+};
+
+// Arrays of the sizes the estimate gives, cleared before the counted call as
+// the parse entry would have cleared them.
+struct FieldArrays {
+    std::vector<vel_field_rec> fields;
+    std::vector<vel_spec_rec> specs;
+    vel_parse_handle handle{};
+    size_t length = 0;
+    explicit FieldArrays(const char *format) {
+        uint32_t field_slots = 0;
+        uint32_t spec_slots = 0;
+        vel_count_fields(nullptr, format, &length, &field_slots, &spec_slots);
+        fields.resize(field_slots);
+        specs.resize(spec_slots);
+    }
+    void clear(uint32_t flags) {
+        std::memset(static_cast<void *>(fields.data()), 0, fields.size() * sizeof fields[0]);
+        std::memset(static_cast<void *>(specs.data()), 0, specs.size() * sizeof specs[0]);
+        handle = vel_parse_handle{};
+        handle.flags = flags;
+        handle.fields = handle.field_next = fields.data();
+        handle.field_count = static_cast<uint32_t>(fields.size());
+        handle.specs = handle.spec_next = specs.data();
+        handle.spec_count = static_cast<uint32_t>(specs.size());
+    }
+};
+
+int parse_fspecs(const char *text) {
+    static SpecArray array;
+    array.rewind();
+    const char *end = text + strlen(text);
+    toggle_count();
+    const int n = vel_parse_fspecs(&array.handle, text, end);
+    toggle_count();
+    return n;
+}
+
+int parse_printf(const char *text) {
+    int types[16];
+    toggle_count();
+    const size_t n = parse_printf_format(text, 16, types);
+    toggle_count();
+    return static_cast<int>(n);
+}
+
+int parse_fields(const char *format, uint32_t flags) {
+    static std::string kept;
+    static FieldArrays *arrays = nullptr;
+    if (arrays == nullptr || kept != format) {
+        delete arrays;
+        kept = format;
+        arrays = new FieldArrays(format);
+    }
+    arrays->clear(flags);
+    toggle_count();
+    const int r = vel_parse_fields(&arrays->handle, format, arrays->length);
+    toggle_count();
+    return r;
+}
+
+int parse_format_bump(const char *format, uint32_t flags) {
+    static vel_parse_handle handle{};
+    vel_bench::use_bump_allocator(handle);
+    handle.flags = flags;
+    vel_bench::bump_reset();
+    toggle_count();
+    const int r = vel_parse_format(&handle, format);
+    toggle_count();
+    return r;
+}
+
+const std::string &literal_32000() {
+    static const std::string s = vel_bench::make_large_input(LargeKind::literal, 32000);
+    return s;
+}
+
+const std::string &dense_32000() {
+    static const std::string s = vel_bench::make_large_input(LargeKind::dense, 32000);
+    return s;
+}
+
+struct Case {
+    const char *name;
+    const char *what;
+    int (*run)();
+};
+
+const Case kCases[] = {
+    {"fspecs_short", "vel_parse_fspecs on %-8s", [] { return parse_fspecs(kShortSpec); }},
+    {"printf_short", "parse_printf_format on %-8s", [] { return parse_printf(kShortSpec); }},
+    {"fspecs_mixed", "vel_parse_fspecs on the five-spec text",
+     [] { return parse_fspecs(kMixedSpecs); }},
+    {"printf_mixed", "parse_printf_format on the five-spec text",
+     [] { return parse_printf(kMixedSpecs); }},
+    {"fields_example", "vel_parse_fields, worked example, checks on, cleared arrays",
+     [] { return parse_fields(kWorkedExample, VEL_PARSE_CHECK); }},
+    {"format_example", "vel_parse_format, worked example, checks on, bump hooks",
+     [] { return parse_format_bump(kWorkedExample, VEL_PARSE_CHECK); }},
+    {"fields_literal_32000", "vel_parse_fields, 32000 bytes of literal text",
+     [] { return parse_fields(literal_32000().c_str(), 0); }},
+    {"format_literal_32000", "vel_parse_format, 32000 bytes of literal text, bump hooks",
+     [] { return parse_format_bump(literal_32000().c_str(), 0); }},
+    {"format_dense_32000", "vel_parse_format, 32000 bytes of dense fields, bump hooks",
+     [] { return parse_format_bump(dense_32000().c_str(), 0); }},
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--list") == 0) {
+        for (const Case &c : kCases)
+            std::printf("%s\t%s\n", c.name, c.what);
+        return argc == 2 ? 0 : 2;
+    }
+    for (const Case &c : kCases) {
+        if (std::strcmp(argv[1], c.name) != 0)
+            continue;
+        c.run();
+        counting = true;
+        const int result = c.run();
+        std::printf("%s\t%d\n", c.name, result);
+        return 0;
+    }
+    std::fprintf(stderr, "vel_icount: no case named %s (try --list)\n", argv[1]);
+    return 2;
+}
