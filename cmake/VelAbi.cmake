@@ -1,0 +1,40 @@
+# The ABI of the shared library is kept in abi/libvel_format.abi (an abidw
+# dump).  The test abi_unchanged compares the fresh build with it and fails on
+# any change; when a change is intended, refresh the baseline with
+#   cmake --build --preset dev --target abi-baseline
+# and commit abi/libvel_format.abi together with the change.
+#
+# The baseline is made from, and checked against, the dev preset's build (gcc,
+# Debug): abidw needs the debug info, and the dev preset is what CI tests.
+find_program(VEL_FORMAT_ABIDIFF abidiff)
+find_program(VEL_FORMAT_ABIDW abidw)
+
+set(vel_abi_baseline "${PROJECT_SOURCE_DIR}/abi/libvel_format.abi")
+set(vel_abi_skip "")
+if(NOT BUILD_SHARED_LIBS)
+  set(vel_abi_skip "static build: there is no shared library to compare")
+elseif(NOT VEL_FORMAT_SANITIZE STREQUAL "")
+  set(vel_abi_skip "sanitizer build (${VEL_FORMAT_SANITIZE}): its instrumented library is not the one that ships")
+endif()
+
+add_test(NAME abi_unchanged
+  COMMAND ${CMAKE_COMMAND}
+          -DABIDIFF=${VEL_FORMAT_ABIDIFF}
+          -DLIBRARY=$<TARGET_FILE:vel_format>
+          -DBASELINE=${vel_abi_baseline}
+          "-DSKIP=${vel_abi_skip}"
+          -P ${PROJECT_SOURCE_DIR}/abi/check.cmake)
+set_tests_properties(abi_unchanged PROPERTIES SKIP_REGULAR_EXPRESSION "ABI check skipped:")
+
+add_custom_target(abi-baseline
+  COMMAND ${CMAKE_COMMAND}
+          -DABIDW=${VEL_FORMAT_ABIDW}
+          -DLIBRARY=$<TARGET_FILE:vel_format>
+          -DBASELINE=${vel_abi_baseline}
+          -DHEADERS=${PROJECT_SOURCE_DIR}/include
+          -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          "-DSKIP=${vel_abi_skip}"
+          -P ${PROJECT_SOURCE_DIR}/abi/refresh.cmake
+  DEPENDS vel_format
+  COMMENT "Writing the ABI baseline abi/libvel_format.abi"
+  VERBATIM)
