@@ -1,0 +1,361 @@
+// The parse entry: the size estimate, the arrays obtained and given back
+// through the handle's hooks, the handle's state after success, failure and
+// release, and the refusal of strings that do not fit the capped arrays.
+#include "capture.hpp"
+#include "dump.hpp"
+#include "vel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vel_test::Capture;
+using vel_test::dump_field;
+using vel_test::dump_spec;
+using vel_test::dump_specs;
+
+// What the hooks saw.  The hooks take no opaque pointer, so the log is global;
+// each test starts it afresh through the fixture.
+struct HookLog {
+    std::vector<std::string> allocs; // "alloc(NULL, <bytes>)" in call order
+    std::vector<void *> blocks;      // what each successful call returned
+    std::vector<int> freed;          // 1-based indices into blocks
+    int fail_on = 0;                 // 1-based call that returns NULL; 0: none
+};
+
+HookLog g_log;
+
+void *log_alloc(void *ptr, size_t size) {
+    g_log.allocs.push_back(std::string("alloc(") + (ptr == nullptr ? "NULL" : "ptr") + ", " +
+                           std::to_string(size) + ")");
+    if (static_cast<int>(g_log.allocs.size()) == g_log.fail_on)
+        return nullptr;
+    void *block = malloc(size);
+    g_log.blocks.push_back(block);
+    return block;
+}
+
+void log_free(void *ptr) {
+    const auto it = std::find(g_log.blocks.begin(), g_log.blocks.end(), ptr);
+    g_log.freed.push_back(
+        it == g_log.blocks.end() ? 0 : static_cast<int>(it - g_log.blocks.begin()) + 1);
+    free(ptr);
+}
+
+std::string fields_alloc(size_t n) {
+    return "alloc(NULL, " + std::to_string(n * sizeof(vel_field_rec)) + ")";
+}
+
+std::string specs_alloc(size_t n) {
+    return "alloc(NULL, " + std::to_string(n * sizeof(vel_spec_rec)) + ")";
+}
+
+std::vector<int> sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+template <typename T> bool all_zero(const T *p, size_t n) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(p);
+    return std::all_of(bytes, bytes + n * sizeof(T), [](unsigned char b) { return b == 0; });
+}
+
+void expect_empty(const vel_parse_handle &h) {
+    EXPECT_EQ(h.fields, nullptr);
+    EXPECT_EQ(h.field_count, 0u);
+    EXPECT_EQ(h.specs, nullptr);
+    EXPECT_EQ(h.spec_count, 0u);
+    EXPECT_EQ(h.field_next, nullptr);
+    EXPECT_EQ(h.spec_next, nullptr);
+}
+
+std::string repeat(const std::string &s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t k = 0; k < n; k++)
+        out += s;
+    return out;
+}
+
+class ParseEntry : public ::testing::Test {
+  protected:
+    vel_parse_handle h{};
+    Capture cap;
+
+    void SetUp() override {
+        g_log = HookLog{};
+        h.alloc_fn = log_alloc;
+        h.free_fn = log_free;
+        cap.attach(h);
+    }
+
+    void TearDown() override {
+        vel_parse_release(&h);
+    }
+};
+
+TEST(CountFields, EstimatesBothArraysAndTheLength) {
+    const struct {
+        std::string input;
+        uint32_t field_slots;
+        uint32_t spec_slots;
+    } cases[] = {
+        {"", 3, 5},
+        {"{a}{b}\n%%", 9, 15},
+        {"{T:Name}{:name/%-8s}\n", 9, 13},
+        // Escaped and doubled characters count all the same.
+        {"\\{{x}}\\%", 7, 11},
+        {std::string(4094, '\n'), 8191, 8192},
+        {std::string(4095, '\n'), 8192, 8192},
+        {std::string(5000, '%'), 3, 8192},
+        {std::string(40000, '{'), 8192, 8192},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 40));
+        size_t length = 12345;
+        uint32_t field_slots = 0xFFFFFFFF;
+        uint32_t spec_slots = 0xFFFFFFFF;
+        vel_count_fields(nullptr, c.input.c_str(), &length, &field_slots, &spec_slots);
+        EXPECT_EQ(field_slots, c.field_slots);
+        EXPECT_EQ(spec_slots, c.spec_slots);
+        EXPECT_EQ(length, c.input.size());
+    }
+}
+
+TEST(CountFields, NullLengthIsSkipped) {
+    uint32_t field_slots = 0;
+    uint32_t spec_slots = 0;
+    vel_count_fields(nullptr, "{a}%d", nullptr, &field_slots, &spec_slots);
+    EXPECT_EQ(field_slots, 5u);
+    EXPECT_EQ(spec_slots, 9u);
+}
+
+// The road of '{T:Name}{:name/%-8s}' and a newline, with checks asked for.
+TEST_F(ParseEntry, WorkedExample) {
+    h.flags = VEL_PARSE_CHECK;
+    const char *input = "{T:Name}{:name/%-8s}\n";
+    ASSERT_EQ(vel_parse_format(&h, input), 0);
+    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(9), specs_alloc(13)}));
+    EXPECT_TRUE(cap.messages.empty());
+
+    ASSERT_EQ(h.fields, g_log.blocks[0]);
+    ASSERT_EQ(h.specs, g_log.blocks[1]);
+    EXPECT_EQ(h.field_count, 3u);
+    EXPECT_EQ(h.spec_count, 4u);
+    EXPECT_EQ(h.field_next, h.fields + 3);
+    EXPECT_EQ(h.spec_next, h.specs + 4);
+
+    const vel_field_rec *f = h.fields;
+    EXPECT_EQ(dump_field(f[0]), "T flags=0x0 start=1 content=3/4 format=-2/2 encoding=-1/0 end=8 "
+                                "text_len=6 number=0 specs=1");
+    EXPECT_EQ(f[0].specs, h.specs);
+    EXPECT_EQ(dump_field(f[1]), "V flags=0x0 start=9 content=10/4 format=15/4 encoding=-1/0 "
+                                "end=20 text_len=10 number=0 specs=1");
+    EXPECT_EQ(f[1].specs, h.specs + 2);
+    EXPECT_EQ(dump_field(f[2]), "NL flags=0x0 start=20 content=-1/0 format=-1/0 encoding=-1/0 "
+                                "end=-1 text_len=1 number=0 specs=0");
+    EXPECT_EQ(f[2].specs, nullptr);
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(all_zero(f[k].reserved, 3));
+    }
+    EXPECT_TRUE(all_zero(&f[3], 1)); // the terminator record; the rest stays cleared
+    EXPECT_TRUE(all_zero(&f[4], 5));
+
+    EXPECT_EQ(dump_spec(h.specs[0]), "s 0/2");
+    EXPECT_EQ(dump_spec(h.specs[2]), "s 0/4 left=1 zero_pad=0 width=8");
+    EXPECT_TRUE(all_zero(&h.specs[1], 1));
+    EXPECT_TRUE(all_zero(&h.specs[3], 1 + 9)); // terminator, then the unused slots
+
+    // The records resolve against the caller's string.
+    EXPECT_EQ(std::string(input + f[0].content, static_cast<size_t>(f[0].content_len)), "Name");
+    EXPECT_EQ(std::string(input + f[1].format, static_cast<size_t>(f[1].format_len)), "%-8s");
+
+    vel_parse_release(&h);
+    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    expect_empty(h);
+}
+
+TEST_F(ParseEntry, EmptyStringKeepsClearedArrays) {
+    ASSERT_EQ(vel_parse_format(&h, ""), 0);
+    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(3), specs_alloc(5)}));
+    EXPECT_EQ(h.field_count, 0u);
+    EXPECT_EQ(h.spec_count, 0u);
+    ASSERT_NE(h.fields, nullptr);
+    ASSERT_NE(h.specs, nullptr);
+    EXPECT_EQ(h.field_next, h.fields);
+    EXPECT_EQ(h.spec_next, h.specs);
+    EXPECT_TRUE(all_zero(h.fields, 3));
+    EXPECT_TRUE(all_zero(h.specs, 5));
+    EXPECT_TRUE(g_log.freed.empty());
+    EXPECT_TRUE(cap.messages.empty());
+}
+
+TEST_F(ParseEntry, AllocationFailureEmptiesTheHandle) {
+    const struct {
+        int fail_on;
+        std::vector<std::string> allocs;
+        std::vector<int> freed;
+    } cases[] = {
+        {1, {fields_alloc(5)}, {}},
+        {2, {fields_alloc(5), specs_alloc(7)}, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fail_on);
+        g_log = HookLog{};
+        g_log.fail_on = c.fail_on;
+        cap.messages.clear();
+        EXPECT_EQ(vel_parse_format(&h, "{:a}"), -1);
+        EXPECT_EQ(g_log.allocs, c.allocs);
+        EXPECT_EQ(g_log.freed, c.freed);
+        EXPECT_EQ(cap.messages,
+                  (std::vector<std::string>{"error: vel_parse_format: out of memory"}));
+        expect_empty(h);
+    }
+}
+
+TEST_F(ParseEntry, SplitterFailureFreesBothArrays) {
+    EXPECT_EQ(vel_parse_format(&h, "{:n"), -1);
+    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
+    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    EXPECT_EQ(cap.messages, (std::vector<std::string>{"error: missing closing '}': {:n"}));
+    expect_empty(h);
+}
+
+TEST_F(ParseEntry, ReleaseIsHarmlessOnEmptyHandles) {
+    vel_parse_release(nullptr);
+    vel_parse_release(&h); // fresh, zeroed results
+    expect_empty(h);
+    EXPECT_TRUE(g_log.freed.empty());
+
+    ASSERT_EQ(vel_parse_format(&h, "a"), 0);
+    vel_parse_release(&h);
+    vel_parse_release(&h);
+    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    expect_empty(h);
+    EXPECT_EQ(h.alloc_fn, log_alloc); // the caller's members stay
+    EXPECT_EQ(h.error_opaque, &cap);
+}
+
+TEST_F(ParseEntry, ReuseReleasesThePreviousResultsFirst) {
+    ASSERT_EQ(vel_parse_format(&h, "{:a}"), 0);
+    ASSERT_EQ(g_log.blocks.size(), 2u);
+    g_log.allocs.clear();
+
+    // The fresh arrays may reuse the old addresses, so the frees are checked
+    // before the first allocation of the second parse.
+    h.alloc_fn = [](void *ptr, size_t size) -> void * {
+        EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+        return log_alloc(ptr, size);
+    };
+    ASSERT_EQ(vel_parse_format(&h, "x\n"), 0);
+    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
+    EXPECT_EQ(h.fields, g_log.blocks[2]);
+    EXPECT_EQ(h.field_count, 2u);
+    EXPECT_EQ(h.spec_count, 0u);
+    EXPECT_EQ(h.fields[0].role, static_cast<uint32_t>(VEL_REC_TEXT));
+    EXPECT_EQ(h.fields[1].role, static_cast<uint32_t>(VEL_REC_NEWLINE));
+}
+
+TEST_F(ParseEntry, NullArgumentsTouchNothing) {
+    EXPECT_EQ(vel_parse_format(nullptr, "x"), -1);
+
+    ASSERT_EQ(vel_parse_format(&h, "{:a}"), 0);
+    unsigned char before[sizeof h];
+    memcpy(before, &h, sizeof h);
+    EXPECT_EQ(vel_parse_format(&h, nullptr), -1);
+    EXPECT_EQ(memcmp(before, &h, sizeof h), 0);
+    EXPECT_EQ(g_log.allocs.size(), 2u);
+    EXPECT_TRUE(g_log.freed.empty());
+    EXPECT_TRUE(cap.messages.empty());
+}
+
+TEST_F(ParseEntry, WithoutHooksUsesTheCLibrary) {
+    vel_parse_handle plain{};
+    ASSERT_EQ(vel_parse_format(&plain, "{:a/%d}"), 0);
+    EXPECT_EQ(plain.field_count, 1u);
+    EXPECT_EQ(dump_specs(plain.fields[0]), "d 0/2");
+    vel_parse_release(&plain);
+    expect_empty(plain);
+    EXPECT_TRUE(g_log.allocs.empty());
+}
+
+// The splitter stops silently at a full array; the entry refuses the string
+// instead of returning it cut short.
+TEST_F(ParseEntry, StringsBeyondTheCappedArrays) {
+    const std::string too_many_records = "error: format string has too many records (max 8192)";
+    const std::string too_many_specs = "error: format string has too many format specs (max 8192)";
+    const struct {
+        const char *name;
+        std::string input;
+        std::vector<std::string> messages; // none: it succeeds
+    } cases[] = {
+        {"8192 newlines fill the array exactly", std::string(8192, '\n'), {}},
+        {"8193 newlines", std::string(8193, '\n'), {too_many_records}},
+        {"8191 specs and a terminator", "{:a/" + repeat("%d", 8191) + "}", {}},
+        {"8192 specs and a terminator", "{:a/" + repeat("%d", 8192) + "}", {too_many_specs}},
+        {"4096 default lists", repeat("{:a}", 4096), {}},
+        {"4097 default lists", repeat("{:a}", 4097), {too_many_specs}},
+        // Both arrays overflow: only the records are reported.
+        {"4097 fields and 4096 newlines",
+         repeat("{:a}", 4097) + std::string(4096, '\n'),
+         {too_many_records}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log = HookLog{};
+        cap.messages.clear();
+        const int result = vel_parse_format(&h, c.input.c_str());
+        EXPECT_EQ(cap.messages, c.messages);
+        if (c.messages.empty()) {
+            EXPECT_EQ(result, 0);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+            expect_empty(h);
+        }
+        vel_parse_release(&h);
+    }
+}
+
+TEST_F(ParseEntry, FullArrayOfNewlinesHasNoTerminator) {
+    ASSERT_EQ(vel_parse_format(&h, std::string(8192, '\n').c_str()), 0);
+    EXPECT_EQ(g_log.allocs[0], fields_alloc(8192));
+    EXPECT_EQ(h.field_count, 8192u);
+    EXPECT_EQ(h.field_next, h.fields + 8192);
+    EXPECT_EQ(dump_field(h.fields[8191]), "NL flags=0x0 start=8191 content=-1/0 format=-1/0 "
+                                          "encoding=-1/0 end=-1 text_len=1 number=0 specs=0");
+    EXPECT_EQ(h.spec_count, 0u);
+}
+
+// Called directly over arrays of the same size, the splitter keeps its plain
+// behaviour: a full array ends the pass, successfully and without a message.
+TEST(SplitterAtTheCap, DirectCallsStaySilent) {
+    std::vector<vel_field_rec> fields(VEL_MAX_RECORDS);
+    std::vector<vel_spec_rec> specs(VEL_MAX_RECORDS);
+    Capture cap;
+    auto run = [&](const std::string &s) {
+        vel_parse_handle h{};
+        cap.attach(h);
+        h.fields = h.field_next = fields.data();
+        h.field_count = VEL_MAX_RECORDS;
+        h.specs = h.spec_next = specs.data();
+        h.spec_count = VEL_MAX_RECORDS;
+        const int result = vel_parse_fields(&h, s.c_str(), s.size());
+        return std::make_pair(result, static_cast<size_t>(h.field_next - fields.data()));
+    };
+
+    EXPECT_EQ(run(std::string(8193, '\n')), std::make_pair(0, size_t{8192}));
+    EXPECT_EQ(run(repeat("{:a}", 4097)), std::make_pair(0, size_t{4097}));
+    EXPECT_EQ(fields[4096].specs, nullptr);
+    EXPECT_EQ(fields[4096].format, VEL_OFF_DEFAULT);
+    EXPECT_TRUE(cap.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,495 @@
+// The field splitter, vel_parse_fields, over arrays the test owns: the records
+// each kind of string yields, the members each kind of record writes, the
+// capacities of both arrays, the numbering pass and the length limit.
+#include "capture.hpp"
+#include "dump.hpp"
+#include "vel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vel_test::Capture;
+using vel_test::dump_field;
+using vel_test::dump_specs;
+
+// Byte pattern of entries the splitter has not written.  Read back, a 16-bit
+// member holds -23131 (signed) or 42405 (unsigned).
+constexpr unsigned char kGarbage = 0xA5;
+
+template <typename T> bool all_bytes(const T &value, unsigned char byte) {
+    const auto *p = reinterpret_cast<const unsigned char *>(&value);
+    for (size_t i = 0; i < sizeof value; i++) {
+        if (p[i] != byte)
+            return false;
+    }
+    return true;
+}
+
+bool is_field(const vel_field_rec &r) {
+    return r.role != VEL_REC_TEXT && r.role != VEL_REC_NEWLINE && r.role != VEL_REC_BRACES;
+}
+
+// A handle over a field array of `field_cap` records and a spec array of
+// `spec_cap` slots, cursors at the first entries, as the parse entry sets them
+// up.  Every entry starts as `fill` bytes; one guard entry past each capacity
+// always holds the garbage pattern, so that a write beyond it shows.
+struct Split {
+    std::vector<vel_field_rec> fields;
+    std::vector<vel_spec_rec> specs;
+    vel_parse_handle h{};
+    Capture cap;
+
+    Split(uint32_t field_cap, uint32_t spec_cap, unsigned char fill = 0)
+        : fields(field_cap + 1), specs(spec_cap + 1) {
+        memset(fields.data(), fill, field_cap * sizeof(vel_field_rec));
+        memset(&fields[field_cap], kGarbage, sizeof(vel_field_rec));
+        memset(specs.data(), fill, spec_cap * sizeof(vel_spec_rec));
+        memset(&specs[spec_cap], kGarbage, sizeof(vel_spec_rec));
+        h.fields = h.field_next = fields.data();
+        h.field_count = field_cap;
+        h.specs = h.spec_next = specs.data();
+        h.spec_count = spec_cap;
+        cap.attach(h);
+    }
+    Split(const Split &) = delete;
+    Split &operator=(const Split &) = delete;
+
+    int run(const std::string &s) {
+        return vel_parse_fields(&h, s.c_str(), s.size());
+    }
+
+    size_t produced() const {
+        return static_cast<size_t>(h.field_next - fields.data());
+    }
+
+    // One line per record up to field_next; a field adds its spec list in
+    // brackets, or "[null]" when it has none.
+    std::vector<std::string> records() const {
+        std::vector<std::string> out;
+        for (const vel_field_rec *r = fields.data(); r != h.field_next; r++) {
+            std::string line = dump_field(*r);
+            if (is_field(*r))
+                line += r->specs == nullptr ? " [null]" : " [" + dump_specs(*r) + "]";
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    bool guards_intact() const {
+        return all_bytes(fields.back(), kGarbage) && all_bytes(specs.back(), kGarbage);
+    }
+
+    // Every spec list lies inside the spec array and ends at a terminator.
+    void expect_spec_lists_terminated() const {
+        for (const vel_field_rec *r = fields.data(); r != h.field_next; r++) {
+            if (!is_field(*r) || r->specs == nullptr)
+                continue;
+            ASSERT_GE(r->specs, specs.data());
+            ASSERT_LT(r->specs + r->spec_count, h.spec_next);
+            EXPECT_EQ(r->specs[r->spec_count].conv, 0);
+        }
+    }
+};
+
+struct SplitCase {
+    std::string input;
+    std::vector<std::string> records;
+    std::vector<std::string> messages;
+};
+
+TEST(Splitter, RecordsOfEachKindOfString) {
+    const SplitCase cases[] = {
+        {"", {}, {}},
+        {"abc",
+         {"+ flags=0x0 start=0 content=0/3 format=-1/0 encoding=-1/0 end=3 text_len=0 number=0 "
+          "specs=0"},
+         {}},
+        {"a\nb",
+         {"+ flags=0x0 start=0 content=0/1 format=-1/0 encoding=-1/0 end=1 text_len=0 number=0 "
+          "specs=0",
+          "NL flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=-1 text_len=1 number=0 "
+          "specs=0",
+          "+ flags=0x0 start=2 content=2/1 format=-1/0 encoding=-1/0 end=3 text_len=0 number=0 "
+          "specs=0"},
+         {}},
+        // '}' and backslashes are ordinary characters of literal text.
+        {"x}y}}z",
+         {"+ flags=0x0 start=0 content=0/6 format=-1/0 encoding=-1/0 end=6 text_len=0 number=0 "
+          "specs=0"},
+         {}},
+        {"a\\{:b}",
+         {"+ flags=0x0 start=0 content=0/2 format=-1/0 encoding=-1/0 end=2 text_len=0 number=0 "
+          "specs=0",
+          "V flags=0x0 start=3 content=4/1 format=-2/2 encoding=-1/0 end=6 text_len=2 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+        {"{{x}}",
+         {"{ flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=5 text_len=3 number=0 "
+          "specs=0"},
+         {}},
+        {"{{}}",
+         {"{ flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=0"},
+         {}},
+        {"{{a}b}}",
+         {"{ flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=0"},
+         {}},
+        // A newline and a '{' inside doubled-brace text belong to it.
+        {"{{a\n{b}}",
+         {"{ flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=8 text_len=6 number=0 "
+          "specs=0"},
+         {}},
+        {"{:name}",
+         {"V flags=0x0 start=1 content=2/4 format=-2/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+        // No content and no argument modifier: no default format.
+        {"{:}",
+         {"V flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=3 text_len=1 number=0 "
+          "specs=0 [null]"},
+         {}},
+        {"{T:}",
+         {"T flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=0 [null]"},
+         {}},
+        {"{a:}",
+         {"V flags=0x200000 start=1 content=-1/0 format=-2/2 encoding=-1/0 end=4 text_len=2 "
+          "number=0 specs=1 [s 0/2]"},
+         {}},
+        // Roles that take no default format.
+        {"{C:red}",
+         {"C flags=0x0 start=1 content=3/3 format=-1/0 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=0 [null]"},
+         {}},
+        {"{G:x}",
+         {"G flags=0x0 start=1 content=3/1 format=-1/0 encoding=-1/0 end=5 text_len=3 number=0 "
+          "specs=0 [null]"},
+         {}},
+        {"{[:5}",
+         {"[ flags=0x0 start=1 content=3/1 format=-1/0 encoding=-1/0 end=5 text_len=3 number=0 "
+          "specs=0 [null]"},
+         {}},
+        {"{:n/%d/%s}",
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=7/2 end=10 text_len=8 number=0 "
+          "specs=1 [d 0/2]"},
+         {}},
+        {"{:n/%d/}",
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=8 text_len=6 number=0 "
+          "specs=1 [d 0/2]"},
+         {"error: zero length encoding format, ignored"}},
+        // An empty explicit format text: no records, but a list (its terminator).
+        {"{:n//x}",
+         {"V flags=0x0 start=1 content=2/1 format=4/0 encoding=5/1 end=7 text_len=5 number=0 "
+          "specs=0 []"},
+         {}},
+        // The encoding format runs to the '}': a further '/' and a backslash
+        // belong to it.
+        {"{:a/b/c/d}",
+         {"V flags=0x0 start=1 content=2/1 format=4/1 encoding=6/3 end=10 text_len=8 number=0 "
+          "specs=1 [+ 0/1]"},
+         {}},
+        {"{:a/b/c\\}",
+         {"V flags=0x0 start=1 content=2/1 format=4/1 encoding=6/2 end=9 text_len=7 number=0 "
+          "specs=1 [+ 0/1]"},
+         {}},
+        // An escaped '}' stays in the content with its backslash.
+        {"{:a\\}b}",
+         {"V flags=0x0 start=1 content=2/4 format=-2/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+        {"{:a{b}",
+         {"V flags=0x0 start=1 content=2/3 format=-2/2 encoding=-1/0 end=6 text_len=4 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(16, 32);
+        EXPECT_EQ(s.run(c.input), 0);
+        EXPECT_EQ(s.records(), c.records);
+        EXPECT_EQ(s.cap.messages, c.messages);
+        EXPECT_EQ(s.fields[s.produced()].role, 0u); // terminator
+        s.expect_spec_lists_terminated();
+        EXPECT_TRUE(s.guards_intact());
+    }
+}
+
+TEST(Splitter, FailuresReportAndLeaveTheCursorWhereItWas) {
+    const struct {
+        std::string input;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"{{x}", {"error: missing closing '}}': '{{x}'"}},
+        {"{:a\\", {"error: backslash at the end of string"}},
+        {"{:a/b\\", {"error: backslash at the end of string"}},
+        {"{}", {"error: missing content (':'): '{}'"}},
+        {"{V}", {"error: missing content (':'): '{V}'"}},
+        {"{V/x}", {"error: missing content (':'): '{V/x}'"}},
+        {"abc{", {"error: missing content (':'): 'abc{'"}},
+        {"{:n", {"error: missing closing '}': {:n"}},
+        {"{:n/", {"error: missing closing '}': {:n/"}},
+        {"{:n/%d", {"error: missing closing '}': {:n/%d"}},
+        {"{:n/%d/",
+         {"error: zero length encoding format, ignored", "error: missing closing '}': {:n/%d/"}},
+        // The whole string is shown as its printable copy.
+        {"a\n{:n", {"error: missing closing '}': a\\n{:n"}},
+        // Failures of the descriptor and spec parsers end the pass as well.
+        {"{VL:x}", {"error: field descriptor uses multiple types: '{VL:x}'"}},
+        {"{:x/%n}", {"error: unsupported format: '%n}'"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(16, 32);
+        EXPECT_EQ(s.run(c.input), -1);
+        EXPECT_EQ(s.cap.messages, c.messages);
+        EXPECT_EQ(s.h.field_next, s.fields.data());
+        EXPECT_TRUE(s.guards_intact());
+    }
+}
+
+TEST(Splitter, SpecListsFollowOneAnotherWithTheirTerminators) {
+    Split s(8, 16);
+    ASSERT_EQ(s.run("{:a}{:b/x%dy}"), 0);
+    ASSERT_EQ(s.produced(), 2u);
+    EXPECT_EQ(s.fields[0].specs, &s.specs[0]);
+    EXPECT_EQ(s.fields[1].specs, &s.specs[2]);
+    EXPECT_EQ(dump_specs(s.fields[1]), "+ 0/1; d 1/2; + 3/1");
+    EXPECT_TRUE(all_bytes(s.specs[1], 0));
+    EXPECT_TRUE(all_bytes(s.specs[5], 0));
+    EXPECT_EQ(s.h.spec_next, &s.specs[6]);
+}
+
+// With every entry pre-filled with garbage, the members a kind of record does
+// not use keep it, and the record after the last one is cleared whole.
+TEST(Splitter, EachKindWritesOnlyItsOwnMembers) {
+    const struct {
+        const char *input;
+        const char *record; // 16-bit garbage reads -23131, or 42405 unsigned
+        bool specs_kept;    // the spec pointer still holds garbage
+    } cases[] = {
+        {"abc",
+         "+ flags=0x0 start=0 content=0/3 format=-1/-23131 encoding=-1/-23131 end=3 "
+         "text_len=-23131 number=0 specs=42405",
+         true},
+        {"\n",
+         "NL flags=0x0 start=0 content=-1/-23131 format=-1/-23131 encoding=-1/-23131 end=-1 "
+         "text_len=1 number=0 specs=42405",
+         true},
+        {"{{x}}",
+         "{ flags=0x0 start=1 content=-1/-23131 format=-1/-23131 encoding=-1/-23131 end=5 "
+         "text_len=3 number=0 specs=42405",
+         true},
+        {"{:}",
+         "V flags=0x0 start=1 content=-1/0 format=-1/0 encoding=-1/0 end=3 text_len=1 number=0 "
+         "specs=0",
+         false},
+        {"{Lc:n/%d/x}",
+         "L flags=0x1 start=1 content=4/1 format=6/2 encoding=9/1 end=11 text_len=9 number=0 "
+         "specs=1",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(4, 8, kGarbage);
+        ASSERT_EQ(s.run(c.input), 0);
+        ASSERT_EQ(s.produced(), 1u);
+        const vel_field_rec &r = s.fields[0];
+        EXPECT_EQ(dump_field(r), c.record);
+        EXPECT_EQ(all_bytes(r.specs, kGarbage), c.specs_kept);
+        EXPECT_EQ(r.reserved[0], 0);
+        EXPECT_EQ(r.reserved[1], 0);
+        EXPECT_EQ(r.reserved[2], 0);
+        EXPECT_TRUE(all_bytes(s.fields[1], 0));
+        EXPECT_TRUE(all_bytes(s.fields[2], kGarbage));
+        EXPECT_TRUE(s.cap.messages.empty());
+    }
+}
+
+TEST(Splitter, EmptyStringClearsOnlyTheRecordAtTheCursor) {
+    Split s(4, 8, kGarbage);
+    EXPECT_EQ(s.run(""), 0);
+    EXPECT_EQ(s.h.field_next, s.fields.data());
+    EXPECT_TRUE(all_bytes(s.fields[0], 0));
+    EXPECT_TRUE(all_bytes(s.fields[1], kGarbage));
+    EXPECT_EQ(s.h.spec_next, s.specs.data());
+    EXPECT_TRUE(s.cap.messages.empty());
+
+    Split none(0, 8, kGarbage);
+    EXPECT_EQ(none.run(""), 0);
+    EXPECT_TRUE(none.guards_intact()); // the guard is record 0 here
+}
+
+TEST(Splitter, FullFieldArrayStopsThePassWithoutTerminator) {
+    Split two(2, 8);
+    EXPECT_EQ(two.run("ab{:x}cd"), 0);
+    EXPECT_EQ(two.records(),
+              (std::vector<std::string>{
+                  "+ flags=0x0 start=0 content=0/2 format=-1/0 encoding=-1/0 end=2 text_len=0 "
+                  "number=0 specs=0",
+                  "V flags=0x0 start=3 content=4/1 format=-2/2 encoding=-1/0 end=6 text_len=2 "
+                  "number=0 specs=1 [s 0/2]"}));
+    EXPECT_EQ(two.h.field_next, &two.fields[2]);
+    EXPECT_TRUE(two.guards_intact());
+    EXPECT_TRUE(two.cap.messages.empty());
+
+    Split none(0, 8);
+    EXPECT_EQ(none.run("ab{:x}cd"), 0);
+    EXPECT_EQ(none.h.field_next, none.fields.data());
+    EXPECT_EQ(none.h.spec_next, none.specs.data());
+    EXPECT_TRUE(none.guards_intact());
+    EXPECT_TRUE(none.cap.messages.empty());
+}
+
+// A list that finds no room leaves the field with its format but no specs;
+// the cursor stays, so a later, shorter list may still fit.
+TEST(Splitter, FullSpecArrayLeavesTheFieldWithoutSpecs) {
+    const struct {
+        const char *input;
+        uint32_t spec_cap;
+        std::vector<std::string> records;
+        size_t spec_next;
+    } cases[] = {
+        {"{:a}x",
+         1,
+         {"V flags=0x0 start=1 content=2/1 format=-2/2 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=0 [null]",
+          "+ flags=0x0 start=4 content=4/1 format=-1/0 encoding=-1/0 end=5 text_len=0 number=0 "
+          "specs=0"},
+         0},
+        {"{:a}{:b/%d}x",
+         3,
+         {"V flags=0x0 start=1 content=2/1 format=-2/2 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=1 [s 0/2]",
+          "V flags=0x0 start=5 content=6/1 format=8/2 encoding=-1/0 end=11 text_len=5 number=0 "
+          "specs=0 [null]",
+          "+ flags=0x0 start=11 content=11/1 format=-1/0 encoding=-1/0 end=12 text_len=0 "
+          "number=0 specs=0"},
+         2},
+        {"{:b/}",
+         0,
+         {"V flags=0x0 start=1 content=2/1 format=4/0 encoding=-1/0 end=5 text_len=3 number=0 "
+          "specs=0 [null]"},
+         0},
+        {"{:b/%d%d%d}{:c/}",
+         3,
+         {"V flags=0x0 start=1 content=2/1 format=4/6 encoding=-1/0 end=11 text_len=9 number=0 "
+          "specs=0 [null]",
+          "V flags=0x0 start=12 content=13/1 format=15/0 encoding=-1/0 end=16 text_len=3 "
+          "number=0 specs=0 []"},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(8, c.spec_cap);
+        EXPECT_EQ(s.run(c.input), 0);
+        EXPECT_EQ(s.records(), c.records);
+        EXPECT_EQ(s.h.spec_next, &s.specs[c.spec_next]);
+        s.expect_spec_lists_terminated();
+        EXPECT_TRUE(s.guards_intact());
+        EXPECT_TRUE(s.cap.messages.empty());
+    }
+}
+
+std::string newlines(size_t n) {
+    return std::string(n, '\n');
+}
+
+TEST(Splitter, NumberingPass) {
+    // The printable copy shows 62 escaped newlines and then stops at 126 bytes.
+    std::string reused64 = "error: field number reused: #64 in '";
+    for (int k = 0; k < 62; k++)
+        reused64 += "\\n";
+    reused64 += "{6'";
+
+    std::vector<uint32_t> numbers65;
+    for (uint32_t k = 1; k <= 63; k++)
+        numbers65.push_back(k);
+    numbers65.push_back(65);
+    numbers65.push_back(65);
+
+    const struct {
+        std::string input;
+        int result;
+        std::vector<uint32_t> numbers; // when it succeeds
+        std::vector<std::string> messages;
+    } cases[] = {
+        // Without a number in any descriptor no pass runs.
+        {"a{:b}", 0, {0, 0}, {}},
+        {"{2:a}{1:b}", 0, {2, 1}, {}},
+        {"a{2:b}", 0, {1, 2}, {}},
+        // A number may equal the record count.
+        {"a\n{3:b}", 0, {1, 2, 3}, {}},
+        {newlines(63) + "{65:a}{65:b}", 0, numbers65, {}},
+        {"{2:a}{:b}", -1, {}, {"error: field number reused: #2 in '{2:a}{:b}'"}},
+        {"{0:a}{1:b}", -1, {}, {"error: field number reused: #1 in '{0:a}{1:b}'"}},
+        {"x{1:a}", -1, {}, {"error: field number reused: #1 in 'x{1:a}'"}},
+        {"{3:a}", -1, {}, {"error: field number exceeds number of fields: '{3:a}'"}},
+        {newlines(62) + "{64:a}{64:b}", -1, {}, {reused64}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(128, 16);
+        EXPECT_EQ(s.run(c.input), c.result);
+        EXPECT_EQ(s.cap.messages, c.messages);
+        if (c.result != 0)
+            continue;
+        std::vector<uint32_t> numbers;
+        for (const vel_field_rec *r = s.fields.data(); r != s.h.field_next; r++)
+            numbers.push_back(r->number);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+// The numbering pass runs after the cursor has moved, and numbers the records
+// before the one it refuses.
+TEST(Splitter, NumberingFailureComesAfterTheCursorMoved) {
+    Split s(8, 8);
+    EXPECT_EQ(s.run("{2:a}{:b}"), -1);
+    EXPECT_EQ(s.h.field_next, &s.fields[2]);
+    EXPECT_EQ(s.fields[0].number, 2u);
+    EXPECT_EQ(s.fields[1].number, 2u);
+    EXPECT_TRUE(all_bytes(s.fields[2], 0));
+}
+
+TEST(Splitter, LengthLimit) {
+    const std::string longest(VEL_MAX_FORMAT_LEN, 'a');
+    Split ok(4, 4);
+    EXPECT_EQ(ok.run(longest), 0);
+    EXPECT_EQ(ok.records(), (std::vector<std::string>{
+                                "+ flags=0x0 start=0 content=0/32000 format=-1/0 encoding=-1/0 "
+                                "end=32000 text_len=0 number=0 specs=0"}));
+    EXPECT_TRUE(ok.cap.messages.empty());
+
+    // Refused on the length given, before anything is written.
+    Split s(4, 4, kGarbage);
+    EXPECT_EQ(vel_parse_fields(&s.h, "ab", VEL_MAX_FORMAT_LEN + 1), -1);
+    EXPECT_EQ(s.cap.messages, (std::vector<std::string>{
+                                  "error: format string too long (max 32000 bytes, len 32001)"}));
+    EXPECT_EQ(s.h.field_next, s.fields.data());
+    EXPECT_EQ(s.h.spec_next, s.specs.data());
+    for (const auto &r : s.fields)
+        EXPECT_TRUE(all_bytes(r, kGarbage));
+    for (const auto &spec : s.specs)
+        EXPECT_TRUE(all_bytes(spec, kGarbage));
+}
+
+TEST(Splitter, ShortLengthDoesNotShortenThePass) {
+    const char *input = "abc{:x/%d}\nd";
+    Split full(8, 8);
+    ASSERT_EQ(vel_parse_fields(&full.h, input, strlen(input)), 0);
+    ASSERT_EQ(full.produced(), 4u);
+    for (size_t length : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(length);
+        Split s(8, 8);
+        EXPECT_EQ(vel_parse_fields(&s.h, input, length), 0);
+        EXPECT_EQ(s.records(), full.records());
+    }
+}
+
+} // namespace
