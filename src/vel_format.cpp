@@ -504,8 +504,9 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
-    // terminator, also lies inside the array.
-    auto has_room = [&] { return slot + 1 < array_end; };
+    // terminator, also lies inside the array.  Counted as a distance, since
+    // `slot + 1` would point beyond the array when the cursor is at its end.
+    auto has_room = [&] { return array_end - slot > 1; };
 
     if (!(text < end)) {
         if (!(slot < array_end))
