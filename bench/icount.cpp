@@ -5,6 +5,7 @@
 // Without valgrind the program just runs the case.
 
 #include "bump_allocator.hpp"
+#include "corpus.hpp"
 #include "large_inputs.hpp"
 #include "vel_format.h"
 
@@ -125,6 +126,50 @@ const std::string &dense_32000() {
     return s;
 }
 
+// The whole corpus, one string after the other, as the timing benchmarks
+// run it.
+int corpus_format_bump(uint32_t flags) {
+    static vel_parse_handle handle{};
+    vel_bench::use_bump_allocator(handle);
+    handle.flags = flags;
+    const auto &corpus = vel_bench::format_corpus();
+    int failures = 0;
+    toggle_count();
+    for (const std::string &s : corpus) {
+        vel_bench::bump_reset();
+        failures += vel_parse_format(&handle, s.c_str()) != 0;
+    }
+    toggle_count();
+    return failures;
+}
+
+int corpus_printf() {
+    const auto &corpus = vel_bench::printf_corpus();
+    int types[64];
+    size_t args = 0;
+    toggle_count();
+    for (const std::string &s : corpus)
+        args += parse_printf_format(s.c_str(), 64, types);
+    toggle_count();
+    return static_cast<int>(args);
+}
+
+int corpus_fspecs() {
+    static std::vector<vel_spec_rec> slots(VEL_MAX_RECORDS);
+    vel_parse_handle handle{};
+    handle.specs = slots.data();
+    handle.spec_count = static_cast<uint32_t>(slots.size());
+    const auto &corpus = vel_bench::printf_corpus();
+    int records = 0;
+    toggle_count();
+    for (const std::string &s : corpus) {
+        handle.spec_next = handle.specs;
+        records += vel_parse_fspecs(&handle, s.data(), s.data() + s.size());
+    }
+    toggle_count();
+    return records;
+}
+
 struct Case {
     const char *name;
     const char *what;
@@ -146,6 +191,12 @@ const Case kCases[] = {
      [] { return parse_fields(literal_32000().c_str(), 0); }},
     {"format_literal_32000", "vel_parse_format, 32000 bytes of literal text, bump hooks",
      [] { return parse_format_bump(literal_32000().c_str(), 0); }},
+    {"corpus_format_bump", "vel_parse_format over the corpus, bump hooks, flags 0",
+     [] { return corpus_format_bump(0); }},
+    {"corpus_format_bump_check", "vel_parse_format over the corpus, bump hooks, checks on",
+     [] { return corpus_format_bump(VEL_PARSE_CHECK); }},
+    {"corpus_printf", "parse_printf_format over the printf corpus", [] { return corpus_printf(); }},
+    {"corpus_fspecs", "vel_parse_fspecs over the printf corpus", [] { return corpus_fspecs(); }},
     {"format_dense_32000", "vel_parse_format, 32000 bytes of dense fields, bump hooks",
      [] { return parse_format_bump(dense_32000().c_str(), 0); }},
 };
