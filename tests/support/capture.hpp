@@ -23,7 +23,7 @@ struct Capture {
         h.warn_opaque = this;
     }
 
-    static int on_error(void *opaque, const char *format, ...) {
+    __attribute__((format(printf, 2, 3))) static int on_error(void *opaque, const char *format, ...) {
         va_list args;
         va_start(args, format);
         static_cast<Capture *>(opaque)->add("error: ", format, args);
@@ -31,7 +31,7 @@ struct Capture {
         return 0;
     }
 
-    static int on_warning(void *opaque, const char *format, ...) {
+    __attribute__((format(printf, 2, 3))) static int on_warning(void *opaque, const char *format, ...) {
         va_list args;
         va_start(args, format);
         static_cast<Capture *>(opaque)->add("warning: ", format, args);
@@ -40,7 +40,7 @@ struct Capture {
     }
 
   private:
-    void add(const char *prefix, const char *format, va_list args) {
+    __attribute__((format(printf, 3, 0))) void add(const char *prefix, const char *format, va_list args) {
         char buf[2048];
         vsnprintf(buf, sizeof buf, format, args);
         messages.push_back(prefix + std::string(buf));
