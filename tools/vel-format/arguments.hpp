@@ -1,0 +1,39 @@
+// The command line of vel-format.
+#pragma once
+
+#include "source_scanner.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vel_tool {
+
+enum class Command { none, inspect, check };
+enum class OutputFormat { gcc, json, sarif };
+enum class ColorMode { automatic, always, never };
+
+struct Options {
+    Command command = Command::none;
+    bool help = false;
+    bool version = false;
+    bool check = false;   // inspect --check
+    bool style = false;   // --style (implies the checks for inspect)
+    bool json = false;    // --json: one object per string
+    bool werror = false;  // check --werror
+    bool verbose = false; // check --verbose
+    OutputFormat format = OutputFormat::gcc;
+    ColorMode color = ColorMode::automatic;
+    std::vector<FunctionSpec> functions;
+    std::vector<std::string> operands; // format strings or paths
+};
+
+// Fills `options` from argv.  On a usage error returns false with `error` set
+// to a message without the program name.
+bool parse_arguments(int argc, char **argv, Options &options, std::string &error);
+
+// The texts of --help.
+const char *main_help();
+const char *inspect_help();
+const char *check_help();
+
+} // namespace vel_tool

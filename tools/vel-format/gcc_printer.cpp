@@ -1,0 +1,56 @@
+#include "gcc_printer.hpp"
+
+namespace vel_tool {
+
+namespace {
+
+constexpr const char *bold = "\033[1m";
+constexpr const char *red = "\033[1;31m";
+constexpr const char *magenta = "\033[1;35m";
+constexpr const char *cyan = "\033[1;36m";
+constexpr const char *green = "\033[1;32m";
+constexpr const char *reset = "\033[m";
+
+std::string where(const LocatedDiagnostic &d) {
+    return d.input->path() + ':' + std::to_string(d.position.line) + ':' +
+           std::to_string(d.position.column) + ':';
+}
+
+std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color,
+                 bool color) {
+    if (!color)
+        return where(d) + ' ' + label + ": " + d.message + '\n';
+    return std::string(bold) + where(d) + reset + ' ' + label_color + label + ':' + reset + ' ' +
+           d.message + '\n';
+}
+
+} // namespace
+
+std::string print_gcc(const LocatedDiagnostic &d, bool color) {
+    const bool error = d.severity == Severity::error;
+    std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color);
+    const std::string_view line = d.input->line_text(d.position.line);
+    std::string shown;
+    std::string caret;
+    for (size_t i = 0; i < line.size(); i++) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        // Control characters would move the terminal's cursor; show them as
+        // one column each.
+        shown += b < 0x20 && b != '\t' ? '?' : static_cast<char>(b);
+        if (i + 1 < d.position.column) {
+            if (b == '\t')
+                caret += '\t';
+            else if ((b & 0xC0) != 0x80) // a UTF-8 continuation takes no column
+                caret += ' ';
+        }
+    }
+    out += shown + '\n';
+    out += color ? std::string(green) + caret + '^' + reset + '\n' : caret + "^\n";
+    return out;
+}
+
+std::string print_note(const LocatedDiagnostic &d, bool color) {
+    return head(d, "note", cyan, color);
+}
+
+} // namespace vel_tool

@@ -1,0 +1,17 @@
+// Diagnostics as a compiler prints them, for editors and CI logs.
+#pragma once
+
+#include "located.hpp"
+
+#include <string>
+
+namespace vel_tool {
+
+// "path:line:column: error: message", then the input line and a caret under
+// the column.  `color` adds the terminal colours compilers use.
+std::string print_gcc(const LocatedDiagnostic &d, bool color);
+
+// "path:line:column: note: message", without the source line.
+std::string print_note(const LocatedDiagnostic &d, bool color);
+
+} // namespace vel_tool

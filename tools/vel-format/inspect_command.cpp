@@ -1,0 +1,43 @@
+#include "inspect_command.hpp"
+
+#include "located.hpp"
+#include "parsed_string.hpp"
+#include "record_printer.hpp"
+#include "string_json.hpp"
+#include "text_reader.hpp"
+
+#include <cstdio>
+
+namespace vel_tool {
+
+int run_inspect(const Options &o) {
+    const uint32_t flags =
+        o.check || o.style ? VEL_PARSE_CHECK | (o.style ? VEL_PARSE_CHECK_STYLE : 0u) : 0u;
+    bool all_parsed = true;
+    for (size_t k = 0; k < o.operands.size(); k++) {
+        const Input input("<arg " + std::to_string(k + 1) + ">", o.operands[k]);
+        FoundString found;
+        std::vector<InputProblem> problems;
+        decode_line(input.data(), 0, found, problems);
+        if (cut_at_zero(found))
+            problems.push_back(InputProblem{Severity::error, found.origin.back(),
+                                            "a zero byte ends the string here"});
+        for (const InputProblem &p : problems)
+            std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(), p.message.c_str());
+        const ParsedString parsed = parse_string(found.text, flags);
+        all_parsed = all_parsed && parsed.ok && problems.empty();
+        if (o.json) {
+            std::vector<LocatedDiagnostic> placed;
+            for (const Diagnostic &d : parsed.diagnostics)
+                placed.push_back(place(input, found, d));
+            std::fputs(print_string_json(input, found, parsed, placed).c_str(), stdout);
+            continue;
+        }
+        std::fputs(print_records(found.text, parsed).c_str(), stdout);
+        for (const Diagnostic &d : parsed.diagnostics)
+            std::fprintf(stderr, "%s: %s\n", severity_name(d.severity), d.message.c_str());
+    }
+    return all_parsed ? 0 : 1;
+}
+
+} // namespace vel_tool

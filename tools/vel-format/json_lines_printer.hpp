@@ -1,0 +1,15 @@
+// Diagnostics as JSON Lines: one object per diagnostic.
+#pragma once
+
+#include "located.hpp"
+
+#include <string>
+
+namespace vel_tool {
+
+// {"path","line","column","severity","rule","message","string"} on one line;
+// "string" is the format string as the program passes it, or null for a
+// problem of the input itself.
+std::string print_json_line(const LocatedDiagnostic &d);
+
+} // namespace vel_tool

@@ -1,0 +1,41 @@
+// A small JSON writer: compact output, commas placed for the caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel_tool {
+
+// `bytes` as a JSON string literal, quotes included.  Valid UTF-8 is copied,
+// control characters, '"' and '\\' are escaped, and each byte that is not part
+// of valid UTF-8 is written as \u00XX of its value.
+std::string json_quote(std::string_view bytes);
+
+class JsonWriter {
+  public:
+    JsonWriter &begin_object();
+    JsonWriter &end_object();
+    JsonWriter &begin_array();
+    JsonWriter &end_array();
+    JsonWriter &key(std::string_view name);
+    JsonWriter &string(std::string_view text);
+    JsonWriter &string(const char *text); // null when `text` is null
+    JsonWriter &number(long long value);
+    JsonWriter &boolean(bool flag);
+    JsonWriter &null();
+
+    const std::string &str() const {
+        return out_;
+    }
+
+  private:
+    void before_value();
+
+    std::string out_;
+    std::vector<bool> has_items_; // per open object or array
+    bool after_key_ = false;
+};
+
+} // namespace vel_tool

@@ -1,0 +1,24 @@
+// The kind of check behind each message, used as the rule of a diagnostic.
+#pragma once
+
+#include <string_view>
+
+namespace vel_tool {
+
+struct Rule {
+    const char *id;          // "field-name", "anchor", ...
+    const char *description; // one sentence
+};
+
+// The rule of a parser message, found by its fixed leading words; "other" for
+// a message none of them starts.
+const Rule &rule_for_message(std::string_view message);
+
+// The rule of the tool's own reports on its inputs (comments, literals,
+// escape sequences).
+const Rule &source_rule();
+
+// Every rule, in a fixed order, for the SARIF rule table.
+const Rule *all_rules(size_t &count);
+
+} // namespace vel_tool

@@ -1,0 +1,18 @@
+// Reads a text file of format strings: one per line, C escapes decoded.
+#pragma once
+
+#include "input.hpp"
+
+namespace vel_tool {
+
+// Every line but blank ones and those whose first character is '#' holds one
+// format string.  A carriage return before the line end is dropped.  An
+// unknown escape such as "\}" stands for itself, backslash included.
+ScanResult read_text_lines(const Input &input);
+
+// Decodes the C escapes of one line or argument into `found`, whose origins are
+// `base` plus the index in `text`; problems go to `problems`.
+void decode_line(std::string_view text, size_t base, FoundString &found,
+                 std::vector<InputProblem> &problems);
+
+} // namespace vel_tool
