@@ -1,0 +1,160 @@
+// Allocation failure inside vel_parse_format: for every allocation a parse
+// reaches, a hook that fails exactly that one.  Whatever fails, nothing stays
+// allocated, the handle is left empty, and the caller hears of it once.
+#include "capture.hpp"
+#include "vel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vel_test::Capture;
+
+// Allocation hooks that fail the `fail_at`-th call (counting from 1; 0 fails
+// none) and keep account of every block.  The hooks take no opaque pointer,
+// so the account is one per test program.
+struct Account {
+    int fail_at = 0;
+    int calls = 0;
+    int allocated = 0;
+    int freed = 0;
+    bool bad_request = false; // a call that was not (NULL, size > 0)
+    std::set<void *> live;
+};
+Account account;
+
+void *failing_alloc(void *ptr, size_t size) {
+    account.calls++;
+    if (ptr != nullptr || size == 0)
+        account.bad_request = true;
+    if (account.calls == account.fail_at)
+        return nullptr;
+    void *p = malloc(size);
+    account.allocated++;
+    account.live.insert(p);
+    return p;
+}
+
+void counting_free(void *ptr) {
+    if (account.live.erase(ptr) == 1)
+        account.freed++;
+    else
+        account.bad_request = true; // not ours, or freed twice
+    free(ptr);
+}
+
+vel_parse_handle make_handle(Capture &cap) {
+    vel_parse_handle h{};
+    h.alloc_fn = failing_alloc;
+    h.free_fn = counting_free;
+    h.flags = VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE;
+    cap.attach(h);
+    return h;
+}
+
+void expect_empty(const vel_parse_handle &h) {
+    EXPECT_EQ(h.fields, nullptr);
+    EXPECT_EQ(h.specs, nullptr);
+    EXPECT_EQ(h.field_next, nullptr);
+    EXPECT_EQ(h.spec_next, nullptr);
+    EXPECT_EQ(h.field_count, 0u);
+    EXPECT_EQ(h.spec_count, 0u);
+}
+
+// Strings that succeed, that fail in the parse itself, and that fail before
+// it, so that an allocation failure meets each way through the entry.
+const std::vector<std::string> kStrings = {
+    "",
+    "abc",
+    "{T:Name}{:name/%-8s}\n",
+    "{{x}}{:n/%d/%s}\n\n{L,colon:total}{:count/%u items}",
+    "{2:a}{1:bbb}",
+    "{:n",                   // fails in the splitter
+    "{h:name}",              // fails in the checks
+    std::string(8193, '\n'), // fails on the record cap
+    std::string(32001, 'a'), // too long
+};
+
+TEST(AllocFailure, EveryReachedAllocationFailsCleanly) {
+    for (const std::string &s : kStrings) {
+        SCOPED_TRACE("'" + s.substr(0, 40) + "' (" + std::to_string(s.size()) + " bytes)");
+        int reached = 0;
+        for (int k = 1;; k++) {
+            account = Account{};
+            account.fail_at = k;
+            Capture cap;
+            vel_parse_handle h = make_handle(cap);
+            const int rc = vel_parse_format(&h, s.c_str());
+            if (account.calls < k) {
+                // The parse never reached a k-th allocation: every earlier
+                // one was tried on its own.
+                reached = k - 1;
+                vel_parse_release(&h);
+                break;
+            }
+            SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(account.calls, k); // nothing more is tried after a failure
+            EXPECT_EQ(account.allocated, account.freed);
+            EXPECT_TRUE(account.live.empty());
+            EXPECT_FALSE(account.bad_request);
+            expect_empty(h);
+            EXPECT_EQ(cap.messages,
+                      std::vector<std::string>{"error: vel_parse_format: out of memory"});
+        }
+        // The field array and the spec array.
+        EXPECT_EQ(reached, 2);
+    }
+}
+
+// A handle that holds results gives them back before it allocates, so a
+// failure on the next parse still leaves nothing behind, and the handle can
+// parse again afterwards.
+TEST(AllocFailure, FailureOnAHandleWithResults) {
+    for (int k = 1; k <= 2; k++) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of the second parse fails");
+        account = Account{};
+        Capture cap;
+        vel_parse_handle h = make_handle(cap);
+        ASSERT_EQ(vel_parse_format(&h, "{:name/%d}"), 0);
+        ASSERT_EQ(account.live.size(), 2u);
+
+        account.fail_at = account.calls + k;
+        EXPECT_EQ(vel_parse_format(&h, "{T:Title}{:value/%s}"), -1);
+        EXPECT_TRUE(account.live.empty());
+        EXPECT_EQ(account.allocated, account.freed);
+        expect_empty(h);
+        EXPECT_EQ(cap.messages, std::vector<std::string>{"error: vel_parse_format: out of memory"});
+
+        cap.messages.clear();
+        EXPECT_EQ(vel_parse_format(&h, "{T:Title}{:value/%s}"), 0);
+        EXPECT_EQ(h.field_count, 2u);
+        EXPECT_TRUE(cap.messages.empty());
+        vel_parse_release(&h);
+        EXPECT_TRUE(account.live.empty());
+        EXPECT_FALSE(account.bad_request);
+    }
+}
+
+// Without an error callback the failure is silent but just as clean.
+TEST(AllocFailure, WithoutCallbacks) {
+    for (int k = 1; k <= 2; k++) {
+        SCOPED_TRACE(k);
+        account = Account{};
+        account.fail_at = k;
+        vel_parse_handle h{};
+        h.alloc_fn = failing_alloc;
+        h.free_fn = counting_free;
+        EXPECT_EQ(vel_parse_format(&h, "{:name}"), -1);
+        EXPECT_TRUE(account.live.empty());
+        EXPECT_EQ(account.allocated, account.freed);
+        expect_empty(h);
+    }
+}
+
+} // namespace
