@@ -11,6 +11,8 @@ constexpr const char *cyan = "\033[1;36m";
 constexpr const char *green = "\033[1;32m";
 constexpr const char *reset = "\033[m";
 
+constexpr size_t window = 160; // bytes of a long input line that are shown
+
 std::string where(const LocatedDiagnostic &d) {
     return d.input->path() + ':' + std::to_string(d.position.line) + ':' +
            std::to_string(d.position.column) + ':';
@@ -29,21 +31,35 @@ std::string head(const LocatedDiagnostic &d, const char *label, const char *labe
 std::string print_gcc(const LocatedDiagnostic &d, bool color) {
     const bool error = d.severity == Severity::error;
     std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color);
-    const std::string_view line = d.input->line_text(d.position.line);
-    std::string shown;
-    std::string caret;
+    std::string_view line = d.input->line_text(d.position.line);
+    size_t column = d.position.column;
+    // A long line is shown as a window around the column.
+    std::string before;
+    std::string after;
+    if (line.size() > window) {
+        const size_t from = column > window / 2 ? column - 1 - window / 4 : 0;
+        if (from > 0)
+            before = "...";
+        if (from + window < line.size())
+            after = "...";
+        line = line.substr(from, window);
+        column -= from;
+    }
+    std::string shown = before;
+    std::string caret(before.size(), ' ');
     for (size_t i = 0; i < line.size(); i++) {
         const auto b = static_cast<unsigned char>(line[i]);
         // Control characters would move the terminal's cursor; show them as
         // one column each.
         shown += b < 0x20 && b != '\t' ? '?' : static_cast<char>(b);
-        if (i + 1 < d.position.column) {
+        if (i + 1 < column) {
             if (b == '\t')
                 caret += '\t';
             else if ((b & 0xC0) != 0x80) // a UTF-8 continuation takes no column
                 caret += ' ';
         }
     }
+    shown += after;
     out += shown + '\n';
     out += color ? std::string(green) + caret + '^' + reset + '\n' : caret + "^\n";
     return out;

@@ -367,17 +367,24 @@ ScanResult scan_source(const Input &input, const std::vector<FunctionSpec> &func
                 continue;
             }
         } else {
+            // The format argument is the first that begins with a literal.
             for (const Argument &a : args) {
-                if (only_literals(tokens, a)) {
+                if (a.first < a.last && tokens[a.first].kind == Kind::string) {
                     chosen = &a;
                     break;
                 }
             }
             if (chosen == nullptr) {
+                result.notes.push_back(InputProblem{
+                    Severity::warning, tokens[k].offset,
+                    "call of '" + f->name + "' has no string literal argument; skipped"});
+                continue;
+            }
+            if (!only_literals(tokens, *chosen)) {
                 result.notes.push_back(
-                    InputProblem{Severity::warning, tokens[k].offset,
-                                 "call of '" + f->name +
-                                     "' has no argument made only of string literals; skipped"});
+                    InputProblem{Severity::warning, tokens[chosen->first].offset,
+                                 "format argument of '" + f->name +
+                                     "' is not made only of string literals; skipped"});
                 continue;
             }
         }

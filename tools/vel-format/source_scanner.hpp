@@ -10,8 +10,8 @@
 namespace vel_tool {
 
 // A function whose calls carry a format string: in argument `argument`
-// (counted from 1), or, when it is 0, in the first argument made only of
-// string literals.
+// (counted from 1), or, when it is 0, in the first argument that begins with
+// a string literal.
 struct FunctionSpec {
     std::string name;
     unsigned argument = 0;
