@@ -1,0 +1,393 @@
+// What the harnesses share: a check that aborts with the broken condition, a
+// report collector that holds every message to the library's own limits and
+// catalogue, and allocation hooks that count and size what they hand out.
+#pragma once
+
+#include "vel_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// Aborts the run when an invariant breaks, naming it, so that libFuzzer keeps
+// the input as a crash.
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #cond);           \
+            abort();                                                                               \
+        }                                                                                          \
+    } while (0)
+
+namespace vel_fuzz {
+
+// Every message the library can report.  A conversion stands for any text.
+inline const char *const kMessageCatalogue[] = {
+    "vel_parse_format: out of memory",
+    "format string has too many records (max %u)",
+    "format string has too many format specs (max %u)",
+    "backslash at the end of string, ignored",
+    "unknown keyword ignored: '%.*s'",
+    "field descriptor uses multiple types: '%s'",
+    "field descriptor uses unknown modifier: '%s'",
+    "colon modifier on 'N' or 'U' field ignored: '%s'",
+    "Too many dots in format: '%s'",
+    "missing integer size: '%s'",
+    "invalid integer size: '%s'",
+    "unknown 'J' flag: '%s'",
+    "unsupported format: '%s'",
+    "field format missing format character: %s",
+    "format string too long (max %zu bytes, len %zu)",
+    "missing closing '}}': '%s'",
+    "missing content (':'): '%s'",
+    "backslash at the end of string",
+    "zero length encoding format, ignored",
+    "missing closing '}': %s",
+    "field number exceeds number of fields: '%s'",
+    "field number reused: #%u in '%s'",
+    "field name cannot start with a digit: '%s'",
+    "field name contains percent sign: '%s'",
+    "use hyphens, not underscores, in field name: '%s'",
+    "field name should be lower case: '%s'",
+    "field name should not be less than %d characters long: '%s'",
+    "'int-group|i' set on field with invalid format: '%s'",
+    "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'",
+    "'int-group|i' set on field with leading zeroes: '%s'",
+    "anchor content must be a decimal width: '%s'",
+    "anchor cannot have both static width and format: '%s'",
+    "anchor format must be '%%d' or '%%u: '%s'",
+    "humanize modifier ('h') requires a format string: '%s'",
+};
+
+// Length of the printf conversion at `t` (which holds '%'), or 0 for "%%".
+inline size_t conversion_length(const char *t) {
+    if (t[1] == '%')
+        return 0;
+    size_t n = 1;
+    while (strchr("cdsuz", t[n]) == nullptr)
+        n++;
+    if (t[n] == 'z') // %zu
+        n++;
+    return n + 1;
+}
+
+// True when `msg` can be `tmpl` printed: literal text must match, each
+// conversion matches any text.  A message cut at the buffer's size only has to
+// match as far as it goes.
+inline bool matches(const char *msg, const char *tmpl, bool cut) {
+    while (*tmpl != '\0') {
+        if (*tmpl == '%') {
+            const size_t n = conversion_length(tmpl);
+            if (n == 0) {
+                if (*msg == '\0')
+                    return cut;
+                if (*msg != '%')
+                    return false;
+                msg++;
+                tmpl += 2;
+                continue;
+            }
+            for (const char *m = msg;; m++) {
+                if (matches(m, tmpl + n, cut))
+                    return true;
+                if (*m == '\0')
+                    return false;
+            }
+        }
+        if (*msg == '\0')
+            return cut;
+        if (*msg != *tmpl)
+            return false;
+        msg++;
+        tmpl++;
+    }
+    return *msg == '\0';
+}
+
+inline bool in_catalogue(const char *msg) {
+    const bool cut = strlen(msg) == VEL_MSG_MAX - 1;
+    for (const char *tmpl : kMessageCatalogue) {
+        if (matches(msg, tmpl, cut))
+            return true;
+    }
+    return false;
+}
+
+// Collects reports as "E:" / "W:" lines, checking that each one arrives as
+// ("%s", message) with at most VEL_MSG_MAX - 1 bytes and is a known message.
+struct Reports {
+    std::vector<std::string> lines;
+
+    void attach(vel_parse_handle &h) {
+        h.error_fn = &Reports::on_error;
+        h.error_opaque = this;
+        h.warn_fn = &Reports::on_warning;
+        h.warn_opaque = this;
+    }
+
+    static int on_error(void *opaque, const char *format, ...) {
+        va_list args;
+        va_start(args, format);
+        static_cast<Reports *>(opaque)->add("E:", format, args);
+        va_end(args);
+        return 0;
+    }
+
+    static int on_warning(void *opaque, const char *format, ...) {
+        va_list args;
+        va_start(args, format);
+        static_cast<Reports *>(opaque)->add("W:", format, args);
+        va_end(args);
+        return 0;
+    }
+
+  private:
+    void add(const char *kind, const char *format, va_list args) {
+        FUZZ_CHECK(strcmp(format, "%s") == 0);
+        const char *msg = va_arg(args, const char *);
+        FUZZ_CHECK(msg != nullptr);
+        FUZZ_CHECK(strlen(msg) <= VEL_MSG_MAX - 1);
+        FUZZ_CHECK(in_catalogue(msg));
+        // Only the name checks warn.
+        FUZZ_CHECK((kind[0] == 'W') ==
+                   (strncmp(msg, "field name", 10) == 0 || strncmp(msg, "use hyphens", 11) == 0));
+        lines.push_back(kind + std::string(msg));
+    }
+};
+
+// Allocation hooks that remember the size of every live block, so that a
+// harness knows each array's capacity and that nothing is freed twice or
+// leaked.  One instance at a time (the hooks take no opaque pointer).
+struct Heap {
+    std::map<void *, size_t> live;
+    unsigned allocs = 0;
+    unsigned frees = 0;
+
+    static Heap *&current() {
+        static Heap *heap = nullptr;
+        return heap;
+    }
+
+    static void *alloc(void *ptr, size_t size) {
+        FUZZ_CHECK(ptr == nullptr);
+        void *p = malloc(size);
+        FUZZ_CHECK(p != nullptr);
+        current()->live[p] = size;
+        current()->allocs++;
+        return p;
+    }
+
+    static void release(void *ptr) {
+        FUZZ_CHECK(current()->live.erase(ptr) == 1);
+        current()->frees++;
+        free(ptr);
+    }
+
+    size_t size_of(const void *p) const {
+        auto it = live.find(const_cast<void *>(p));
+        FUZZ_CHECK(it != live.end());
+        return it->second;
+    }
+
+    void attach(vel_parse_handle &h) {
+        current() = this;
+        h.alloc_fn = &Heap::alloc;
+        h.free_fn = &Heap::release;
+    }
+};
+
+// Member by member, so that padding never decides.
+inline bool same_spec(const vel_spec_rec &a, const vel_spec_rec &b) {
+    return a.conv == b.conv && a.l_count == b.l_count && a.h_count == b.h_count &&
+           a.j_count == b.j_count && a.t_count == b.t_count && a.z_count == b.z_count &&
+           a.q_count == b.q_count && a.left == b.left && a.zero_pad == b.zero_pad &&
+           a.dots == b.dots && a.alt == b.alt && a.stars == b.stars &&
+           a.star_at[0] == b.star_at[0] && a.star_at[1] == b.star_at[1] &&
+           a.star_at[2] == b.star_at[2] && a.at_stars == b.at_stars && a.width == b.width &&
+           a.precision == b.precision && a.max_width == b.max_width && a.offset == b.offset &&
+           a.length == b.length && a.at_length == b.at_length && a.int_size == b.int_size &&
+           a.spec_flags == b.spec_flags;
+}
+
+// Compares two field records; their spec pointers are compared as indexes
+// into their own spec arrays.
+inline bool same_field(const vel_field_rec &a, const vel_spec_rec *a_specs, const vel_field_rec &b,
+                       const vel_spec_rec *b_specs) {
+    const long ai = a.specs == nullptr ? -1 : a.specs - a_specs;
+    const long bi = b.specs == nullptr ? -1 : b.specs - b_specs;
+    return a.flags == b.flags && a.role == b.role && a.start == b.start && a.content == b.content &&
+           a.format == b.format && a.encoding == b.encoding && a.end == b.end &&
+           a.text_len == b.text_len && a.content_len == b.content_len &&
+           a.format_len == b.format_len && a.encoding_len == b.encoding_len &&
+           a.number == b.number && ai == bi && a.spec_count == b.spec_count &&
+           a.reserved[0] == b.reserved[0] && a.reserved[1] == b.reserved[1] &&
+           a.reserved[2] == b.reserved[2];
+}
+
+inline bool is_terminator(const vel_spec_rec &s) {
+    return same_spec(s, vel_spec_rec{});
+}
+
+inline bool is_terminator(const vel_field_rec &r) {
+    return same_field(r, nullptr, vel_field_rec{}, nullptr);
+}
+
+inline bool is_role(uint32_t role) {
+    return role < 256 && role != 0 && strchr("CDEFGLNPTUVW[]", static_cast<int>(role)) != nullptr;
+}
+
+constexpr uint64_t kAllModifiers =
+    VEL_MOD_COLON | VEL_MOD_COMMA | VEL_MOD_WHITE | VEL_MOD_ENCODING | VEL_MOD_QUOTES |
+    VEL_MOD_NO_QUOTES | VEL_MOD_DISPLAY | VEL_MOD_KEY | VEL_MOD_TRIM | VEL_MOD_LEAF_LIST |
+    VEL_MOD_HUMANIZE | VEL_MOD_HN_SPACE | VEL_MOD_HN_DECIMAL | VEL_MOD_HN_1000 | VEL_MOD_GETTEXT |
+    VEL_MOD_PLURAL | VEL_MOD_ARGUMENT | VEL_MOD_ESCAPE_SLASH | VEL_MOD_ESCAPE_SQUARE |
+    VEL_MOD_ESCAPE_PRIVATE | VEL_MOD_UNITS_ATTR | VEL_MOD_FIRST_CAP | VEL_MOD_INT_GROUP;
+
+// Checks one spec list of `n` records and its terminator, parsed from the
+// format text `text` of `text_len` characters: offsets and lengths stay inside the text (a
+// specification that ran out of text takes in the one character at its end),
+// literal runs carry nothing else, and the counters keep their ranges.
+inline void check_spec_list(const vel_spec_rec *list, int n, const char *text, int text_len) {
+    for (int k = 0; k < n; k++) {
+        const vel_spec_rec &s = list[k];
+        FUZZ_CHECK(s.offset >= 0 && s.length >= 1);
+        // A literal run carries nothing but its place.  (A specification cut
+        // short by a '+' at the text's end also has conv '+', but its number
+        // slots never read as a run's zeros.)
+        vel_spec_rec run{};
+        run.conv = '+';
+        run.offset = s.offset;
+        run.length = s.length;
+        if (same_spec(run, s)) {
+            FUZZ_CHECK(s.offset + s.length <= text_len);
+            continue;
+        }
+        FUZZ_CHECK(s.offset + s.length <= text_len + 1);
+        FUZZ_CHECK(s.dots <= 2 && s.left <= 1 && s.alt <= 1);
+        FUZZ_CHECK(s.zero_pad >= -1 && s.zero_pad <= 1);
+        FUZZ_CHECK(s.int_size == 0 || s.int_size == 8 || s.int_size == 16 || s.int_size == 32 ||
+                   s.int_size == 64);
+        FUZZ_CHECK((s.spec_flags & ~VEL_SPEC_JN) == 0);
+        FUZZ_CHECK(s.at_length >= 0 && s.at_length <= s.length);
+        FUZZ_CHECK(s.at_stars <= s.at_length);
+        FUZZ_CHECK(s.star_at[0] <= 1 && s.star_at[1] <= 1 && s.star_at[2] <= 1);
+        if (s.star_at[0] == 0 && s.star_at[1] == 0 && s.star_at[2] == 0)
+            FUZZ_CHECK(s.stars == 0);
+        if (s.conv == 'D' || s.conv == 'O' || s.conv == 'U')
+            FUZZ_CHECK(s.l_count == 1);
+        if (s.dots == 0)
+            FUZZ_CHECK(s.precision == -1 && s.max_width == -1);
+        if (s.precision >= 0 && s.dots < 2)
+            FUZZ_CHECK(s.max_width == s.precision);
+        // The spec ends with its conversion character, or takes in the
+        // character at the text's end when it ran out of text.
+        const int last = s.offset + s.length - 1;
+        FUZZ_CHECK(text[s.offset] == '%');
+        FUZZ_CHECK(s.conv == static_cast<unsigned char>(text[last]));
+        if (last < text_len)
+            FUZZ_CHECK(s.conv == 0 || strchr("diouxXDOUeEfFgGaAcCsSpm", s.conv) != nullptr);
+    }
+    FUZZ_CHECK(is_terminator(list[n]));
+}
+
+// Checks the records of a finished split of `format` (`len` bytes): `count`
+// records from `fields`, which cover the string from its start without gaps
+// (up to where they stop), each kind with the members it must have.  Returns
+// the offset at which the records stop.
+inline long check_records(const char *format, long len, const vel_field_rec *fields, uint32_t count,
+                          const vel_spec_rec *specs, const vel_spec_rec *spec_end) {
+    long pos = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        const vel_field_rec &r = fields[i];
+        FUZZ_CHECK(r.reserved[0] == 0 && r.reserved[1] == 0 && r.reserved[2] == 0);
+        FUZZ_CHECK(pos < len);
+        switch (r.role) {
+        case VEL_REC_TEXT:
+            FUZZ_CHECK(r.flags == 0 && r.start == pos && r.content == pos);
+            FUZZ_CHECK(r.content_len >= 1 && r.end == pos + r.content_len && r.end <= len);
+            FUZZ_CHECK(r.format == VEL_OFF_NONE && r.encoding == VEL_OFF_NONE);
+            for (long k = r.content; k < r.end; k++)
+                FUZZ_CHECK(format[k] != '{' && format[k] != '\n');
+            FUZZ_CHECK(r.end == len || format[r.end] == '{' || format[r.end] == '\n');
+            pos = r.end;
+            break;
+        case VEL_REC_NEWLINE:
+            FUZZ_CHECK(r.flags == 0 && r.start == pos && format[pos] == '\n');
+            FUZZ_CHECK(r.text_len == 1 && r.end == VEL_OFF_NONE && r.content == VEL_OFF_NONE);
+            FUZZ_CHECK(r.format == VEL_OFF_NONE && r.encoding == VEL_OFF_NONE);
+            pos++;
+            break;
+        case VEL_REC_BRACES:
+            FUZZ_CHECK(r.flags == 0 && r.start == pos + 1);
+            FUZZ_CHECK(format[pos] == '{' && format[pos + 1] == '{');
+            FUZZ_CHECK(r.text_len >= 2 && r.end == r.start + r.text_len + 1 && r.end <= len);
+            FUZZ_CHECK(format[r.end - 2] == '}' && format[r.end - 1] == '}');
+            FUZZ_CHECK(r.content == VEL_OFF_NONE && r.format == VEL_OFF_NONE &&
+                       r.encoding == VEL_OFF_NONE);
+            pos = r.end;
+            break;
+        default: {
+            FUZZ_CHECK(is_role(r.role));
+            FUZZ_CHECK((r.flags & ~kAllModifiers) == 0);
+            FUZZ_CHECK(format[pos] == '{' && r.start == pos + 1);
+            FUZZ_CHECK(r.text_len >= 1 && r.end == r.start + r.text_len + 1 && r.end <= len);
+            FUZZ_CHECK(format[r.end - 1] == '}');
+            const long inner_end = r.start + r.text_len;
+            // Content, format text and encoding lie between the braces, in
+            // that order.
+            if (r.content == VEL_OFF_NONE) {
+                FUZZ_CHECK(r.content_len == 0);
+            } else {
+                FUZZ_CHECK(r.content > r.start && r.content_len >= 1);
+                FUZZ_CHECK(r.content + r.content_len <= inner_end);
+            }
+            if (r.format >= 0) {
+                FUZZ_CHECK(r.format > r.start && r.format_len >= 0);
+                FUZZ_CHECK(r.format + r.format_len <= inner_end);
+                FUZZ_CHECK(format[r.format - 1] == '/');
+                if (r.content != VEL_OFF_NONE)
+                    FUZZ_CHECK(r.content + r.content_len < r.format);
+            } else if (r.format == VEL_OFF_DEFAULT) {
+                FUZZ_CHECK(r.format_len == 2);
+                FUZZ_CHECK(r.content != VEL_OFF_NONE || (r.flags & VEL_MOD_ARGUMENT) != 0);
+                FUZZ_CHECK(vel_role_wants_default_format(r.role));
+            } else {
+                FUZZ_CHECK(r.format == VEL_OFF_NONE && r.format_len == 0);
+            }
+            if (r.encoding == VEL_OFF_NONE) {
+                FUZZ_CHECK(r.encoding_len == 0);
+            } else {
+                FUZZ_CHECK(r.format >= 0 && r.encoding > r.format + r.format_len);
+                FUZZ_CHECK(r.encoding_len >= 1 && r.encoding + r.encoding_len == inner_end);
+            }
+            if (r.format == VEL_OFF_NONE) {
+                FUZZ_CHECK(r.specs == nullptr && r.spec_count == 0);
+            } else if (r.specs != nullptr) {
+                FUZZ_CHECK(r.specs >= specs && r.specs + r.spec_count < spec_end);
+                const char *text = r.format >= 0 ? format + r.format : vel_default_format;
+                check_spec_list(r.specs, r.spec_count, text, r.format_len);
+            } else {
+                FUZZ_CHECK(r.spec_count == 0);
+            }
+            pos = r.end;
+            break;
+        }
+        }
+    }
+    return pos;
+}
+
+// The string the harnesses parse: the input bytes with a zero after them, in a
+// block of exactly that size so that AddressSanitizer sees any read past it.
+inline std::vector<char> as_string(const uint8_t *data, size_t size) {
+    std::vector<char> s(data, data + size);
+    s.push_back('\0');
+    s.shrink_to_fit();
+    return s;
+}
+
+} // namespace vel_fuzz
