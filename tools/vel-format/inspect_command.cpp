@@ -22,6 +22,7 @@ int run_inspect(const Options &o) {
         if (cut_at_zero(found))
             problems.push_back(InputProblem{Severity::error, found.origin.back(),
                                             "a zero byte ends the string here"});
+        std::fflush(stdout);
         for (const InputProblem &p : problems)
             std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(), p.message.c_str());
         const ParsedString parsed = parse_string(found.text, flags);
@@ -34,6 +35,7 @@ int run_inspect(const Options &o) {
             continue;
         }
         std::fputs(print_records(found.text, parsed).c_str(), stdout);
+        std::fflush(stdout); // keep the diagnostics after their string
         for (const Diagnostic &d : parsed.diagnostics)
             std::fprintf(stderr, "%s: %s\n", severity_name(d.severity), d.message.c_str());
     }
