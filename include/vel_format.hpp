@@ -204,7 +204,7 @@ class modifier_set {
         using reference = value_type;
         using pointer = void;
         using difference_type = std::ptrdiff_t;
-        using iterator_category = std::input_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using iterator_concept = std::forward_iterator_tag;
 
         constexpr bit_iterator() noexcept = default;
@@ -338,14 +338,17 @@ template <class T> class span {
 namespace detail {
 
 // Random-access iterator over C records that yields a light value type, built
-// from the record and the text its offsets count from.
+// from the record and the text its offsets count from.  Its elements are
+// values, not references; it claims random access anyway (as the standard's
+// own proxy iterators do) so that std::prev, std::distance and friends take
+// the direct route.
 template <class Value, class Raw> class record_iterator {
   public:
     using value_type = Value;
     using reference = Value;
     using pointer = void;
     using difference_type = std::ptrdiff_t;
-    using iterator_category = std::input_iterator_tag;
+    using iterator_category = std::random_access_iterator_tag;
     using iterator_concept = std::random_access_iterator_tag;
 
     constexpr record_iterator() noexcept = default;
