@@ -572,8 +572,9 @@ class record {
     constexpr modifier_set modifiers() const noexcept {
         return modifier_set::from_bits(rec_->flags);
     }
-    // The field number, from 1; 0 for every record when no descriptor gave
-    // one, since only then does the parser number the records.
+    // The record's number, from 1.  The parser numbers the records (all kinds,
+    // by position unless a descriptor gives one) only when some descriptor
+    // gives a number; otherwise every record reads 0.
     constexpr std::uint32_t number() const noexcept {
         return rec_->number;
     }
