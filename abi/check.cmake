@@ -3,7 +3,7 @@
 #   cmake -DABIDIFF=path -DLIBRARY=path -DBASELINE=path [-DSKIP=reason] -P check.cmake
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT SKIP STREQUAL "")
+if(NOT "${SKIP}" STREQUAL "")
   message("ABI check skipped: ${SKIP}")
   return()
 endif()

@@ -5,7 +5,7 @@
 #         -DSOURCE_DIR=dir [-DSKIP=reason] -P refresh.cmake
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT SKIP STREQUAL "")
+if(NOT "${SKIP}" STREQUAL "")
   message(FATAL_ERROR "cannot write the ABI baseline from this build: ${SKIP}; use the dev preset")
 endif()
 if(NOT ABIDW OR NOT EXISTS "${ABIDW}")

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Installs the library into temporary prefixes, shared and static, and builds
+# and runs its consumers against each: (a) a C11 program compiled with
+# pkg-config, (b) a CMake project using find_package(vel_format CONFIG) and
+# vel_format::vel_format, (c) that project against the static library.  The
+# static configuration also builds and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step() { printf '\n-- consumers: %s\n' "$*"; }
+fail() {
+    echo "consumers: $*" >&2
+    exit 1
+}
+
+# build NAME CMAKE-ARGS...: configures, builds and installs into $work/NAME.
+build() {
+    local name=$1
+    shift
+    cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_C_COMPILER=gcc \
+        -DCMAKE_CXX_COMPILER=g++ -DCMAKE_INSTALL_PREFIX="$work/$name" "$@" >/dev/null
+    cmake --build "$work/build-$name"
+}
+
+step "shared library: build and install"
+build shared -DCMAKE_BUILD_TYPE=Release -DVEL_FORMAT_BUILD_TESTS=OFF
+cmake --install "$work/build-shared" >/dev/null
+prefix=$work/shared
+
+# The files a user of the prefix relies on.
+version=$(sed -n 's/^project(vel_format VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || fail "no version in project()"
+for f in include/vel_format.h include/vel_format.hpp \
+    "lib/libvel_format.so.$version" lib/pkgconfig/vel_format.pc \
+    lib/cmake/vel_format/vel_formatConfig.cmake \
+    lib/cmake/vel_format/vel_formatConfigVersion.cmake \
+    lib/cmake/vel_format/vel_formatTargets.cmake \
+    share/man/man3/vel_format.3 share/doc/vel_format/README.md \
+    share/doc/vel_format/LICENSE; do
+    [[ -f $prefix/$f ]] || fail "not installed: $f"
+done
+[[ $(readlink "$prefix/lib/libvel_format.so.0") == "libvel_format.so.$version" ]] ||
+    fail "libvel_format.so.0 does not point at libvel_format.so.$version"
+[[ $(readlink "$prefix/lib/libvel_format.so") == libvel_format.so.0 ]] ||
+    fail "libvel_format.so does not point at libvel_format.so.0"
+if [[ -f tools/vel-format/CMakeLists.txt || -d tools/vel-format ]]; then
+    [[ -x $prefix/bin/vel-format ]] || fail "not installed: bin/vel-format"
+    [[ -f $prefix/share/man/man1/vel-format.1 ]] || fail "not installed: man1/vel-format.1"
+fi
+
+step "(a) C11 program built with pkg-config"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+[[ $(pkg-config --modversion vel_format) == "$version" ]] || fail "pkg-config version"
+# shellcheck disable=SC2046 # pkg-config's output is meant to be split
+gcc -std=c11 -Wall -Wextra -Wpedantic -Werror tests/consumers/consumer.c \
+    $(pkg-config --cflags --libs vel_format) -o "$work/consumer-pc"
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir vel_format) "$work/consumer-pc"
+
+# consume NAME PREFIX TYPE: the CMake project against one prefix.
+consume() {
+    local name=$1 pfx=$2 type=$3
+    cmake -S tests/consumers -B "$work/consumer-$name" -G Ninja -DCMAKE_C_COMPILER=gcc \
+        -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH="$pfx" -DEXPECT_TYPE="$type" >/dev/null
+    cmake --build "$work/consumer-$name"
+    "$work/consumer-$name/consumer"
+    "$work/consumer-$name/consumer_cxx"
+}
+
+step "(b) CMake project with find_package, shared library"
+consume shared "$prefix" SHARED_LIBRARY
+# The package promises compatibility within one major version only.
+if cmake -S tests/consumers -B "$work/consumer-v1" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DWANT_VERSION=1.0 >/dev/null 2>&1; then
+    fail "find_package(vel_format 1.0) accepted version $version"
+fi
+
+step "static library: build, test and install"
+build static -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=OFF -DVEL_FORMAT_BUILD_TESTS=ON
+if ! ctest --test-dir "$work/build-static" --output-on-failure -j "$(nproc)" >"$work/ctest-static.log"; then
+    cat "$work/ctest-static.log"
+    fail "tests of the static build failed"
+fi
+grep -E "tests passed|Skipped" "$work/ctest-static.log"
+cmake --install "$work/build-static" >/dev/null
+[[ -f $work/static/lib/libvel_format.a ]] || fail "not installed: lib/libvel_format.a"
+compgen -G "$work/static/lib/libvel_format.so*" >/dev/null && fail "static prefix holds a shared library"
+
+step "(c) CMake project with find_package, static library"
+consume static "$work/static" STATIC_LIBRARY
+readelf -d "$work/consumer-static/consumer" | grep -q 'NEEDED.*libvel_format' &&
+    fail "the static consumer needs libvel_format at run time"
+
+step "all consumers passed"
