@@ -46,9 +46,12 @@ done
     fail "libvel_format.so.0 does not point at libvel_format.so.$version"
 [[ $(readlink "$prefix/lib/libvel_format.so") == libvel_format.so.0 ]] ||
     fail "libvel_format.so does not point at libvel_format.so.0"
-if [[ -f tools/vel-format/CMakeLists.txt || -d tools/vel-format ]]; then
+if [[ -d tools/vel-format ]]; then
     [[ -x $prefix/bin/vel-format ]] || fail "not installed: bin/vel-format"
     [[ -f $prefix/share/man/man1/vel-format.1 ]] || fail "not installed: man1/vel-format.1"
+    # The installed tool finds the library of its own prefix.
+    [[ $(env -u LD_LIBRARY_PATH "$prefix/bin/vel-format" --version) == *"$version"* ]] ||
+        fail "the installed vel-format does not run or shows another version"
 fi
 
 step "(a) C11 program built with pkg-config"
@@ -83,7 +86,7 @@ if ! ctest --test-dir "$work/build-static" --output-on-failure -j "$(nproc)" >"$
     cat "$work/ctest-static.log"
     fail "tests of the static build failed"
 fi
-grep -E "tests passed|Skipped" "$work/ctest-static.log"
+grep -E "tests passed|\(Skipped\)" "$work/ctest-static.log"
 cmake --install "$work/build-static" >/dev/null
 [[ -f $work/static/lib/libvel_format.a ]] || fail "not installed: lib/libvel_format.a"
 compgen -G "$work/static/lib/libvel_format.so*" >/dev/null && fail "static prefix holds a shared library"
