@@ -12,6 +12,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 /* ---- Parse frame: records ---- */
 
 extern "C" const char vel_default_format[] = "%s";
@@ -31,6 +35,74 @@ constexpr vel_spec_rec fresh_spec() {
     spec.precision = -1;
     spec.max_width = -1;
     return spec;
+}
+
+/* ---- Scanning: finding the next byte of a set ---- */
+
+// The scanners look for the first byte of a small fixed set in [p, end),
+// where `end` is the string's zero byte or a text's end.  Every load lies
+// inside [lo, end), bytes the caller owns and has already handed over, so no
+// load can touch the next page and sanitizer builds see no stray read: runs
+// of 16 bytes are compared at once with unaligned loads, and a tail shorter
+// than 16 bytes is read as the last 16 bytes before `end` when at least that
+// many lie above `lo`, one byte at a time otherwise.  The zero byte needs no
+// test of its own: it is `end`.
+
+#if defined(__SSE2__)
+
+inline __m128i load16(const char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+inline __m128i bytes_equal(__m128i v, char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+// One bit per byte of the 16: set where the byte belongs to the set.
+template <char... Set> inline unsigned set_mask(__m128i v) {
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, bytes_equal(v, Set))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+#endif
+
+template <char... Set> inline bool in_set(char c) {
+    return ((c == Set) || ...);
+}
+
+template <char... Set> const char *find_first(const char *lo, const char *p, const char *end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const unsigned hits = set_mask<Set...>(load16(p)); hits != 0)
+            return p + __builtin_ctz(hits);
+        // A long run: look at 64 bytes per step, the OR of four masks
+        // telling whether any of them holds a hit.
+        while (end - p >= 16 + 64) {
+            const __m128i a = load16(p + 16), b = load16(p + 32);
+            const __m128i c = load16(p + 48), d = load16(p + 64);
+            __m128i any = _mm_setzero_si128();
+            ((any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(bytes_equal(a, Set),
+                                                                 bytes_equal(b, Set)),
+                                                    _mm_or_si128(bytes_equal(c, Set),
+                                                                 bytes_equal(d, Set))))),
+             ...);
+            if (_mm_movemask_epi8(any) != 0)
+                break; // the 16-byte steps find the exact position
+            p += 64;
+        }
+    }
+    if (p < end && end - lo >= 16) {
+        const long skip = 16 - (end - p); // bytes of the last 16 already looked at
+        const unsigned hits = set_mask<Set...>(load16(end - 16)) >> skip;
+        return hits != 0 ? p + __builtin_ctz(hits) : end;
+    }
+#else
+    (void)lo;
+#endif
+    while (p < end && !in_set<Set...>(*p))
+        p++;
+    return p;
 }
 
 /* ---- Parse frame: reports ---- */
@@ -407,15 +479,29 @@ inline void add_digit(int16_t &slot, int digit) {
     slot = static_cast<int16_t>(static_cast<uint16_t>(base * 10 + digit));
 }
 
-} // namespace
-
-extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
-                                             const char *before, const char *end,
-                                             const char *text) {
-    const char *p = before + 1;
-    while (p < end) {
+// The body of vel_parse_format_spec, inlined into the spec list parser.  The
+// conversion character, which ends every specification, is tested before the
+// other classes; a zero byte ends it the same way, with `conv` 0.
+__attribute__((always_inline)) inline const char *
+parse_spec_body(vel_parse_handle *handle, vel_spec_rec *spec, const char *before, const char *end,
+                const char *text) {
+    for (const char *p = before + 1; p < end; p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        switch (spec_classes.kind[c]) {
+        const SpecClass kind = spec_classes.kind[c];
+        if (kind == SpecClass::conversion || kind == SpecClass::nul) {
+            spec->conv = c;
+            return p;
+        }
+        switch (kind) {
+        case SpecClass::digit: {
+            if (spec->zero_pad < 0)
+                spec->zero_pad = c == '0' ? 1 : 0;
+            int16_t &slot = spec->dots == 0   ? spec->width
+                            : spec->dots == 1 ? spec->precision
+                                              : spec->max_width;
+            add_digit(slot, c - '0');
+            break;
+        }
         case SpecClass::skip:
             break;
         case SpecClass::left:
@@ -432,8 +518,8 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
             spec->dots++;
             break;
         case SpecClass::int_size:
-            p = parse_int_size(handle, spec, p, before, end);
-            continue;
+            p = parse_int_size(handle, spec, p, before, end) - 1; // the loop steps on
+            break;
         case SpecClass::jn:
             if (p + 1 < end && p[1] == 'N')
                 spec->spec_flags |= VEL_SPEC_JN;
@@ -458,30 +544,29 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
         case SpecClass::z:
             spec->z_count++;
             break;
-        case SpecClass::digit: {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int16_t *slots[] = {&spec->width, &spec->precision, &spec->max_width};
-            add_digit(*slots[spec->dots], c - '0');
-            break;
-        }
         case SpecClass::star:
             spec->stars++;
             spec->star_at[spec->dots] = 1;
             break;
-        case SpecClass::conversion:
-        case SpecClass::nul:
-            spec->conv = c;
-            return p;
         case SpecClass::unsupported:
             vel_parse_error(handle, "unsupported format: '%s'", text);
             return nullptr;
+        case SpecClass::conversion:
+        case SpecClass::nul:
+            break; // handled above
         }
-        p++;
     }
     vel_parse_error(handle, "field format missing format character: %s", text);
     spec->conv = static_cast<uint8_t>(*end);
     return end;
+}
+
+} // namespace
+
+extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
+                                             const char *before, const char *end,
+                                             const char *text) {
+    return parse_spec_body(handle, spec, before, end, text);
 }
 
 /* ---- Conversion specs: spec list parser ---- */
@@ -500,7 +585,14 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
 
 } // namespace
 
-extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
+namespace {
+
+// The spec list parser proper.  `lo` is the lowest address the scans may load
+// from: the text's start for a caller's text, the string's start within a
+// field.
+__attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *handle,
+                                                          const char *text, const char *end,
+                                                          const char *lo) {
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
@@ -533,9 +625,12 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
         if (*p != '%') {
             if (run == nullptr)
                 run = p;
-            // A backslash takes the next character with it, unless that is
-            // the text's end or the string's zero byte.
-            p += (*p == '\\' && p + 1 < end && p[1] != '\0') ? 2 : 1;
+            // Only '%' and a backslash end a stretch of the run.  A backslash
+            // takes the next character with it, unless that is the text's end
+            // or the string's zero byte.
+            p = find_first<'%', '\\'>(lo, p, end);
+            if (p < end && *p == '\\')
+                p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
             continue;
         }
         if (p + 1 < end && p[1] == '%') {
@@ -575,7 +670,7 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
             slot->at_length = static_cast<int16_t>(q - p);
             before = q;
         }
-        const char *r = vel_parse_format_spec(handle, slot, before, end, text);
+        const char *r = parse_spec_body(handle, slot, before, end, text);
         if (r == nullptr)
             return -1;
         complete_spec(slot, text, p, r);
@@ -591,6 +686,12 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     *slot = vel_spec_rec{};
     handle->spec_next = slot + 1;
     return count;
+}
+
+} // namespace
+
+extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
+    return parse_spec_list(handle, text, end, text);
 }
 
 /* ---- Field splitting: field checks ---- */
