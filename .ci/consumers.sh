@@ -16,18 +16,23 @@ fail() {
     exit 1
 }
 
-# build NAME CMAKE-ARGS...: configures, builds and installs into $work/NAME.
+# build NAME CMAKE-ARGS...: configures and builds in $work/build-NAME.
 build() {
     local name=$1
     shift
     cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_C_COMPILER=gcc \
-        -DCMAKE_CXX_COMPILER=g++ -DCMAKE_INSTALL_PREFIX="$work/$name" "$@" >/dev/null
+        -DCMAKE_CXX_COMPILER=g++ "$@" >/dev/null
     cmake --build "$work/build-$name"
+}
+
+# install_into NAME: into $work/NAME, a prefix that the configuration never saw.
+install_into() {
+    cmake --install "$work/build-$1" --prefix "$work/$1" >/dev/null
 }
 
 step "shared library: build and install"
 build shared -DCMAKE_BUILD_TYPE=Release -DVEL_FORMAT_BUILD_TESTS=OFF
-cmake --install "$work/build-shared" >/dev/null
+install_into shared
 prefix=$work/shared
 
 # The files a user of the prefix relies on.
@@ -57,6 +62,8 @@ fi
 step "(a) C11 program built with pkg-config"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [[ $(pkg-config --modversion vel_format) == "$version" ]] || fail "pkg-config version"
+[[ $(pkg-config --variable=prefix vel_format) == "$prefix" ]] ||
+    fail "vel_format.pc names $(pkg-config --variable=prefix vel_format), not the prefix installed into"
 # shellcheck disable=SC2046 # pkg-config's output is meant to be split
 gcc -std=c11 -Wall -Wextra -Wpedantic -Werror tests/consumers/consumer.c \
     $(pkg-config --cflags --libs vel_format) -o "$work/consumer-pc"
@@ -87,7 +94,7 @@ if ! ctest --test-dir "$work/build-static" --output-on-failure -j "$(nproc)" >"$
     fail "tests of the static build failed"
 fi
 grep -E "tests passed|\(Skipped\)" "$work/ctest-static.log"
-cmake --install "$work/build-static" >/dev/null
+install_into static
 [[ -f $work/static/lib/libvel_format.a ]] || fail "not installed: lib/libvel_format.a"
 compgen -G "$work/static/lib/libvel_format.so*" >/dev/null && fail "static prefix holds a shared library"
 

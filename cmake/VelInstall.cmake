@@ -23,7 +23,16 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(VEL_FORMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-configure_file(cmake/vel_format.pc.in vel_format.pc @ONLY)
+# The file is written at install time, so that the prefix it names is the one
+# installed into, also with `cmake --install ... --prefix DIR`.
+install(CODE "
+  set(PROJECT_DESCRIPTION [[${PROJECT_DESCRIPTION}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  set(VEL_FORMAT_PC_LIBDIR [[${VEL_FORMAT_PC_LIBDIR}]])
+  set(VEL_FORMAT_PC_INCLUDEDIR [[${VEL_FORMAT_PC_INCLUDEDIR}]])
+  configure_file([[${PROJECT_SOURCE_DIR}/cmake/vel_format.pc.in]]
+                 [[${PROJECT_BINARY_DIR}/vel_format.pc]] @ONLY)
+  " COMPONENT development)
 install(FILES "${PROJECT_BINARY_DIR}/vel_format.pc"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
