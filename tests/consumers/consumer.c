@@ -19,8 +19,8 @@ int main(void) {
     if (h.field_count != 3)
         return fail("expected three records");
     const vel_field_rec *name = &h.fields[1];
-    if (name->role != 'V' || name->content != 10 || name->content_len != 4 ||
-        name->format != 15 || name->format_len != 4 || name->spec_count != 1)
+    if (name->role != 'V' || name->content != 10 || name->content_len != 4 || name->format != 15 ||
+        name->format_len != 4 || name->spec_count != 1)
         return fail("unexpected value field");
     if (name->specs[0].conv != 's' || name->specs[0].width != 8 || name->specs[0].left != 1)
         return fail("unexpected spec record");
