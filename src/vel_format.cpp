@@ -82,10 +82,9 @@ template <char... Set> const char *find_first(const char *lo, const char *p, con
             const __m128i a = load16(p + 16), b = load16(p + 32);
             const __m128i c = load16(p + 48), d = load16(p + 64);
             __m128i any = _mm_setzero_si128();
-            ((any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(bytes_equal(a, Set),
-                                                                 bytes_equal(b, Set)),
-                                                    _mm_or_si128(bytes_equal(c, Set),
-                                                                 bytes_equal(d, Set))))),
+            ((any = _mm_or_si128(
+                  any, _mm_or_si128(_mm_or_si128(bytes_equal(a, Set), bytes_equal(b, Set)),
+                                    _mm_or_si128(bytes_equal(c, Set), bytes_equal(d, Set))))),
              ...);
             if (_mm_movemask_epi8(any) != 0)
                 break; // the 16-byte steps find the exact position
@@ -324,16 +323,11 @@ inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
 }
 
-} // namespace
-
-extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *format,
-                                       const char *descriptor, vel_field_rec *rec) {
-    if (descriptor == nullptr) {
-        rec->flags = 0;
-        rec->role = 'V';
-        rec->number = 0;
-        return nullptr;
-    }
+// The body of vel_parse_roles, inlined into the field splitter.
+__attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_handle *handle,
+                                                                   const char *format,
+                                                                   const char *descriptor,
+                                                                   vel_field_rec *rec) {
     uint64_t flags = 0;
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
@@ -399,6 +393,19 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
         }
         p++;
     }
+}
+
+} // namespace
+
+extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *format,
+                                       const char *descriptor, vel_field_rec *rec) {
+    if (descriptor == nullptr) {
+        rec->flags = 0;
+        rec->role = 'V';
+        rec->number = 0;
+        return nullptr;
+    }
+    return parse_descriptor(handle, format, descriptor, rec);
 }
 
 /* ---- Conversion specs: conversion spec parser ---- */
@@ -590,9 +597,8 @@ namespace {
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.
-__attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *handle,
-                                                          const char *text, const char *end,
-                                                          const char *lo) {
+__attribute__((always_inline)) inline int
+parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo) {
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
@@ -810,31 +816,30 @@ bool check_field(vel_parse_handle *handle, const char *format, const vel_field_r
 /* ---- Field splitting: field splitter ---- */
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
-// backslash does not escape.  Returns that position, or null after reporting
-// a backslash that ends the string.
-const char *scan_field_part(vel_parse_handle *handle, const char *p) {
+// backslash does not escape; `end` is the string's zero byte and `format` its
+// start.  Returns that position, or null after reporting a backslash that
+// ends the string.
+inline const char *scan_field_part(vel_parse_handle *handle, const char *format, const char *p,
+                                   const char *end) {
     for (;;) {
-        const char c = *p;
-        if (c == '\0' || c == '}' || c == '/')
+        p = find_first<'}', '/', '\\'>(format, p, end);
+        if (p == end || *p != '\\')
             return p;
-        if (c == '\\') {
-            if (p[1] == '\0') {
-                vel_parse_error(handle, "backslash at the end of string");
-                return nullptr;
-            }
-            p += 2;
-            continue;
+        if (p + 1 == end) {
+            vel_parse_error(handle, "backslash at the end of string");
+            return nullptr;
         }
-        p++;
+        p += 2;
     }
 }
 
-// Parses the field whose '{' is at `brace` into `rec`.  Returns the position
-// after its closing '}', or null when the parse fails.
-const char *parse_field(vel_parse_handle *handle, const char *format, const char *brace,
-                        vel_field_rec *rec) {
+// Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
+// zero byte.  Returns the position after its closing '}', or null when the
+// parse fails.
+const char *parse_field(vel_parse_handle *handle, const char *format, const char *end,
+                        const char *brace, vel_field_rec *rec) {
     rec->start = offset16(format, brace + 1);
-    const char *p = vel_parse_roles(handle, format, brace + 1, rec);
+    const char *p = parse_descriptor(handle, format, brace + 1, rec);
     if (p == nullptr)
         return nullptr;
     if (*p != ':') {
@@ -843,7 +848,7 @@ const char *parse_field(vel_parse_handle *handle, const char *format, const char
     }
 
     const char *content = p + 1;
-    p = scan_field_part(handle, content);
+    p = scan_field_part(handle, format, content, end);
     if (p == nullptr)
         return nullptr;
     rec->content_len = static_cast<int16_t>(p - content);
@@ -854,7 +859,7 @@ const char *parse_field(vel_parse_handle *handle, const char *format, const char
     int16_t format_len = 0;
     if (*p == '/') {
         format_text = p + 1;
-        p = scan_field_part(handle, format_text);
+        p = scan_field_part(handle, format, format_text, end);
         if (p == nullptr)
             return nullptr;
         format_len = static_cast<int16_t>(p - format_text);
@@ -863,9 +868,7 @@ const char *parse_field(vel_parse_handle *handle, const char *format, const char
     rec->encoding_len = 0;
     if (format_text != nullptr && *p == '/') {
         const char *encoding = p + 1;
-        p = encoding;
-        while (*p != '\0' && *p != '}')
-            p++;
+        p = find_first<'}'>(format, encoding, end);
         if (p == encoding) {
             vel_parse_error(handle, "zero length encoding format, ignored");
         } else {
@@ -897,8 +900,10 @@ const char *parse_field(vel_parse_handle *handle, const char *format, const char
         rec->spec_count = 0;
     } else {
         vel_spec_rec *first = handle->spec_next;
+        // The scans may load from the start of the text's own string.
         const char *text = rec->format >= 0 ? format + rec->format : vel_default_format;
-        const int n = vel_parse_fspecs(handle, text, text + rec->format_len);
+        const char *lo = rec->format >= 0 ? format : vel_default_format;
+        const int n = parse_spec_list(handle, text, text + rec->format_len, lo);
         if (n == -1)
             return nullptr;
         // -2: no room in the spec array; the field keeps its format text.
@@ -937,14 +942,23 @@ int number_records(vel_parse_handle *handle, const char *format, uint32_t count)
     return 0;
 }
 
-} // namespace
+// The pass of vel_parse_fields over the string [format, end), end being its
+// zero byte.  With `kFresh` the records are known to be blank (the parse
+// entry's arrays), so each record is written whole, its unused members as
+// zeros, and the entry need not clear the array first; otherwise members a
+// kind of record does not use keep what the array held.
+// Reports a string beyond the 16-bit offsets' reach; the splitter checks
+// before it reads a byte.
+bool too_long(vel_parse_handle *handle, size_t length) {
+    if (length <= VEL_MAX_FORMAT_LEN)
+        return false;
+    vel_parse_error(handle, "format string too long (max %zu bytes, len %zu)",
+                    static_cast<size_t>(VEL_MAX_FORMAT_LEN), length);
+    return true;
+}
 
-extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
-    if (length > VEL_MAX_FORMAT_LEN) {
-        vel_parse_error(handle, "format string too long (max %zu bytes, len %zu)",
-                        static_cast<size_t>(VEL_MAX_FORMAT_LEN), length);
-        return -1;
-    }
+template <bool kFresh>
+int split_fields(vel_parse_handle *handle, const char *format, const char *end) {
     vel_field_rec *const records = handle->field_next;
     const uint32_t capacity = handle->field_count;
     if (*format == '\0') {
@@ -958,6 +972,8 @@ extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, si
     bool numbered = false;
     while (i < capacity) {
         vel_field_rec *rec = &records[i];
+        if constexpr (kFresh)
+            *rec = vel_field_rec{};
         rec->start = offset16(format, p);
         rec->content = VEL_OFF_NONE;
         rec->format = VEL_OFF_NONE;
@@ -976,10 +992,10 @@ extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, si
             rec->role = VEL_REC_BRACES;
             rec->flags = 0;
             rec->number = 0;
-            const char *q = p + 2;
-            while (*q != '\0' && !(q[0] == '}' && q[1] == '}'))
-                q++;
-            if (*q == '\0') {
+            const char *q = find_first<'}'>(format, p + 2, end);
+            while (q != end && q[1] != '}')
+                q = find_first<'}'>(format, q + 1, end);
+            if (q == end) {
                 vel_parse_error(handle, "missing closing '}}': '%s'", vel_printable(format));
                 return -1;
             }
@@ -987,15 +1003,13 @@ extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, si
             rec->end = offset16(format, q + 2);
             p = q + 2;
         } else if (*p == '{') {
-            p = parse_field(handle, format, p, rec);
+            p = parse_field(handle, format, end, p, rec);
             if (p == nullptr)
                 return -1;
             if (rec->number != 0)
                 numbered = true;
         } else {
-            const char *q = p;
-            while (*q != '\0' && *q != '{' && *q != '\n')
-                q++;
+            const char *q = find_first<'{', '\n'>(format, p, end);
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
             rec->number = 0;
@@ -1017,18 +1031,97 @@ extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, si
     return number_records(handle, format, i);
 }
 
+} // namespace
+
+extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
+    if (too_long(handle, length))
+        return -1;
+    // The pass stops at the zero byte whatever `length` says.
+    return split_fields<false>(handle, format, format + strlen(format));
+}
+
 /* ---- Parse frame: parse entry, sizing and release ---- */
 
-extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *format,
-                                 size_t *length, uint32_t *field_slots, uint32_t *spec_slots) {
-    size_t braces_and_newlines = 1;
+namespace {
+
+struct EstimateCounts {
+    size_t braces_and_newlines = 0;
     size_t percents = 0;
-    const char *p = format;
-    for (; *p != '\0'; p++) {
-        braces_and_newlines += (*p == '{') | (*p == '\n');
-        percents += *p == '%';
+};
+
+#if defined(__SSE2__)
+
+// Adds the byte counts of one 16-byte block to the accumulators: a compare
+// yields -1 per matching byte, so subtracting it counts up in each lane.
+inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
+    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
+    breaks = _mm_sub_epi8(breaks, brace_or_newline);
+    percents = _mm_sub_epi8(percents, bytes_equal(v, '%'));
+}
+
+inline size_t lane_sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
+#endif
+
+// Counts '{' and newlines together, and '%', in [p, end).
+EstimateCounts count_estimate_bytes(const char *p, const char *end) {
+    EstimateCounts n;
+#if defined(__SSE2__)
+    const char *const lo = p;
+    while (end - p >= 16) {
+        // Byte lanes count to at most 255: one round takes 255 blocks at most.
+        const long blocks = (end - p) / 16 < 255 ? (end - p) / 16 : 255;
+        const char *const stop = p + blocks * 16;
+        __m128i breaks = _mm_setzero_si128();
+        __m128i percents = _mm_setzero_si128();
+        for (; stop - p >= 64; p += 64) {
+            count_block(load16(p), breaks, percents);
+            count_block(load16(p + 16), breaks, percents);
+            count_block(load16(p + 32), breaks, percents);
+            count_block(load16(p + 48), breaks, percents);
+        }
+        for (; p < stop; p += 16)
+            count_block(load16(p), breaks, percents);
+        n.braces_and_newlines += lane_sum(breaks);
+        n.percents += lane_sum(percents);
     }
-    const size_t b = braces_and_newlines;
+    if (p < end && end - lo >= 16) {
+        // The last 16 bytes, with the lanes already counted masked off.
+        alignas(16) static constexpr char kTailMask[32] = {
+            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        const __m128i keep = load16(kTailMask + (end - p));
+        const __m128i v = load16(end - 16);
+        __m128i breaks = _mm_setzero_si128();
+        __m128i percents = _mm_setzero_si128();
+        count_block(v, breaks, percents);
+        n.braces_and_newlines += lane_sum(_mm_and_si128(breaks, keep));
+        n.percents += lane_sum(_mm_and_si128(percents, keep));
+        return n;
+    }
+#endif
+    for (; p < end; p++) {
+        n.braces_and_newlines += (*p == '{') | (*p == '\n');
+        n.percents += *p == '%';
+    }
+    return n;
+}
+
+} // namespace
+
+extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *format, size_t *length,
+                                 uint32_t *field_slots, uint32_t *spec_slots) {
+    // The C library's strlen finds the end fastest; the counts then run over
+    // known bounds.
+    const size_t len = strlen(format);
+    const EstimateCounts counts = count_estimate_bytes(format, format + len);
+    const size_t percents = counts.percents;
+    const char *p = format + len;
+    const size_t b = 1 + counts.braces_and_newlines;
     const size_t fields = 2 * b + 1;
     const size_t specs = 2 * b + 2 * percents + 3;
     *field_slots = static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS);
@@ -1081,6 +1174,19 @@ bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length)
     return false;
 }
 
+// Zeroes the records after the terminator (or after the last record, when
+// the array is full) and the spec slots after the last list.
+void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_slots) {
+    vel_field_rec *const fields_end = handle->fields + field_slots;
+    vel_field_rec *rest = handle->field_next;
+    if (rest < fields_end)
+        rest++; // the splitter wrote the terminator there
+    memset(rest, 0, static_cast<size_t>(fields_end - rest) * sizeof(vel_field_rec));
+    vel_spec_rec *const specs_end = handle->specs + spec_slots;
+    memset(handle->spec_next, 0,
+           static_cast<size_t>(specs_end - handle->spec_next) * sizeof(vel_spec_rec));
+}
+
 } // namespace
 
 extern "C" void vel_parse_release(vel_parse_handle *handle) {
@@ -1115,14 +1221,12 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;
     }
-    memset(fields, 0, field_slots * sizeof(vel_field_rec));
     auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
         vel_parse_error(handle, "vel_parse_format: out of memory");
         give_back(handle, fields);
         return -1;
     }
-    memset(specs, 0, spec_slots * sizeof(vel_spec_rec));
 
     handle->fields = fields;
     handle->field_next = fields;
@@ -1131,8 +1235,12 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     handle->spec_next = specs;
     handle->spec_count = spec_slots;
 
-    if (vel_parse_fields(handle, format, length) >= 0 &&
+    // The splitter writes every record and spec slot it uses whole, so only
+    // what it leaves unused is cleared, once, after it: the caller still
+    // finds both arrays all zero beyond the results.
+    if (!too_long(handle, length) && split_fields<true>(handle, format, format + length) >= 0 &&
         !lost_records(handle, field_slots, length)) {
+        clear_unused(handle, field_slots, spec_slots);
         handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
         handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
         return 0;
