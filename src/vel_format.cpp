@@ -295,7 +295,9 @@ extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *wor
     for (const vel_name_entry *e = table; e->name != nullptr; e++) {
         // A name longer than the word cannot match; one of at most `n` bytes
         // matches when strncmp finds the word equal up to the name's zero.
-        if (strnlen(e->name, n + 1) <= n && strncmp(e->name, word, n) == 0)
+        // The first bytes decide most entries without either call.
+        if (e->name[0] == word[0] && strnlen(e->name, n + 1) <= n &&
+            strncmp(e->name, word, n) == 0)
             return e->value;
     }
     return 0;
@@ -942,11 +944,6 @@ int number_records(vel_parse_handle *handle, const char *format, uint32_t count)
     return 0;
 }
 
-// The pass of vel_parse_fields over the string [format, end), end being its
-// zero byte.  With `kFresh` the records are known to be blank (the parse
-// entry's arrays), so each record is written whole, its unused members as
-// zeros, and the entry need not clear the array first; otherwise members a
-// kind of record does not use keep what the array held.
 // Reports a string beyond the 16-bit offsets' reach; the splitter checks
 // before it reads a byte.
 bool too_long(vel_parse_handle *handle, size_t length) {
@@ -957,8 +954,15 @@ bool too_long(vel_parse_handle *handle, size_t length) {
     return true;
 }
 
+// The pass of vel_parse_fields over the string [format, end), end being its
+// zero byte.  With `kFresh` the records are known to be blank (the parse
+// entry's arrays), so each record is written whole, its unused members as
+// zeros, and the entry need not clear the array first; otherwise members a
+// kind of record does not use keep what the array held.  `specs_lost`, when
+// given, is set when a field's spec list found no room.
 template <bool kFresh>
-int split_fields(vel_parse_handle *handle, const char *format, const char *end) {
+int split_fields(vel_parse_handle *handle, const char *format, const char *end,
+                 bool *specs_lost = nullptr) {
     vel_field_rec *const records = handle->field_next;
     const uint32_t capacity = handle->field_count;
     if (*format == '\0') {
@@ -1006,6 +1010,8 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end) 
             p = parse_field(handle, format, end, p, rec);
             if (p == nullptr)
                 return -1;
+            if (specs_lost != nullptr && rec->format != VEL_OFF_NONE && rec->specs == nullptr)
+                *specs_lost = true;
             if (rec->number != 0)
                 numbered = true;
         } else {
@@ -1150,26 +1156,21 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
     return end < static_cast<long>(length);
 }
 
-bool is_field(uint32_t role) {
-    return role != 0 && role != VEL_REC_TEXT && role != VEL_REC_NEWLINE && role != VEL_REC_BRACES;
-}
-
 // The splitter may stop at a full array and still succeed; through the entry
 // that would silently drop text or conversions, so it fails instead.
-bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length) {
+// `specs_lost` comes from the splitter: some field's spec list found no room.
+bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
+                  bool specs_lost) {
     const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
     if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
         vel_parse_error(handle, "format string has too many records (max %u)",
                         static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
     }
-    for (uint32_t i = 0; i < used; i++) {
-        const vel_field_rec &rec = handle->fields[i];
-        if (is_field(rec.role) && rec.format != VEL_OFF_NONE && rec.specs == nullptr) {
-            vel_parse_error(handle, "format string has too many format specs (max %u)",
-                            static_cast<unsigned>(VEL_MAX_RECORDS));
-            return true;
-        }
+    if (specs_lost) {
+        vel_parse_error(handle, "format string has too many format specs (max %u)",
+                        static_cast<unsigned>(VEL_MAX_RECORDS));
+        return true;
     }
     return false;
 }
@@ -1238,8 +1239,10 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // The splitter writes every record and spec slot it uses whole, so only
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
-    if (!too_long(handle, length) && split_fields<true>(handle, format, format + length) >= 0 &&
-        !lost_records(handle, field_slots, length)) {
+    bool specs_lost = false;
+    if (!too_long(handle, length) &&
+        split_fields<true>(handle, format, format + length, &specs_lost) >= 0 &&
+        !lost_records(handle, field_slots, length, specs_lost)) {
         clear_unused(handle, field_slots, spec_slots);
         handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
         handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
