@@ -71,7 +71,9 @@ template <char... Set> inline bool in_set(char c) {
     return ((c == Set) || ...);
 }
 
-template <char... Set> const char *find_first(const char *lo, const char *p, const char *end) {
+template <char... Set>
+__attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
+                                                             const char *end) {
 #if defined(__SSE2__)
     for (; end - p >= 16; p += 16) {
         if (const unsigned hits = set_mask<Set...>(load16(p)); hits != 0)
@@ -718,6 +720,13 @@ void check_name(vel_parse_handle *handle, const char *format, const vel_field_re
     if (isdigit(static_cast<unsigned char>(name[0])))
         vel_parse_warning(handle, "field name cannot start with a digit: '%s'",
                           field_text(format, rec));
+    if (!style) {
+        // Only the percent sign is looked for: one search, not a walk.
+        if (find_first<'%'>(format, name, name + n) != name + n)
+            vel_parse_warning(handle, "field name contains percent sign: '%s'",
+                              field_text(format, rec));
+        return;
+    }
     bool percent = false;
     bool underscore = false;
     bool upper = false;
