@@ -830,8 +830,8 @@ bool check_field(vel_parse_handle *handle, const char *format, const vel_field_r
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
 // ends the string.
-inline const char *scan_field_part(vel_parse_handle *handle, const char *format, const char *p,
-                                   const char *end) {
+__attribute__((always_inline)) inline const char *
+scan_field_part(vel_parse_handle *handle, const char *format, const char *p, const char *end) {
     for (;;) {
         p = find_first<'}', '/', '\\'>(format, p, end);
         if (p == end || *p != '\\')
@@ -847,8 +847,10 @@ inline const char *scan_field_part(vel_parse_handle *handle, const char *format,
 // Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
 // zero byte.  Returns the position after its closing '}', or null when the
 // parse fails.
-const char *parse_field(vel_parse_handle *handle, const char *format, const char *end,
-                        const char *brace, vel_field_rec *rec) {
+__attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *handle,
+                                                             const char *format, const char *end,
+                                                             const char *brace,
+                                                             vel_field_rec *rec) {
     rec->start = offset16(format, brace + 1);
     const char *p = parse_descriptor(handle, format, brace + 1, rec);
     if (p == nullptr)
