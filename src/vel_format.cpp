@@ -970,10 +970,12 @@ bool too_long(vel_parse_handle *handle, size_t length) {
 // entry's arrays), so each record is written whole, its unused members as
 // zeros, and the entry need not clear the array first; otherwise members a
 // kind of record does not use keep what the array held.  `specs_lost`, when
-// given, is set when a field's spec list found no room.
+// given, is set when a field's spec list found no room.  `no_breaks` says
+// that the string holds no '{' and no newline, as the size estimate found:
+// then a literal run goes to the end without another look at its bytes.
 template <bool kFresh>
 int split_fields(vel_parse_handle *handle, const char *format, const char *end,
-                 bool *specs_lost = nullptr) {
+                 bool *specs_lost = nullptr, bool no_breaks = false) {
     vel_field_rec *const records = handle->field_next;
     const uint32_t capacity = handle->field_count;
     if (*format == '\0') {
@@ -1026,7 +1028,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             if (rec->number != 0)
                 numbered = true;
         } else {
-            const char *q = find_first<'{', '\n'>(format, p, end);
+            const char *q = no_breaks ? end : find_first<'{', '\n'>(format, p, end);
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
             rec->number = 0;
@@ -1251,8 +1253,9 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
+    const bool no_breaks = field_slots == 3; // 2b + 1 with b = 1: no '{', no newline
     if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost) >= 0 &&
+        split_fields<true>(handle, format, format + length, &specs_lost, no_breaks) >= 0 &&
         !lost_records(handle, field_slots, length, specs_lost)) {
         clear_unused(handle, field_slots, spec_slots);
         handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
