@@ -598,6 +598,17 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
 
 namespace {
 
+// The list of "%s" -- the default format and the most frequent text -- which
+// the scan below would build: one 's' record over both characters.
+constexpr vel_spec_rec make_plain_string_spec() {
+    vel_spec_rec spec = fresh_spec();
+    spec.conv = 's';
+    spec.length = 2;
+    return spec;
+}
+
+constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
+
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.
@@ -616,6 +627,15 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         *slot = vel_spec_rec{};
         handle->spec_next = slot + 1;
         return 0;
+    }
+
+    if (end - text == 2 && text[0] == '%' && text[1] == 's') {
+        if (!has_room())
+            return -2;
+        slot[0] = plain_string_spec;
+        slot[1] = vel_spec_rec{};
+        handle->spec_next = slot + 2;
+        return 1;
     }
 
     int count = 0;
