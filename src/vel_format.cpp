@@ -338,12 +338,17 @@ __attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_han
     const char *p = descriptor;
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        switch (descriptor_tables.kind[c]) {
-        case DescriptorClass::end:
+        const DescriptorClass kind = descriptor_tables.kind[c];
+        // Every descriptor ends here, most after a byte or two: tested first.
+        if (kind == DescriptorClass::end) {
             rec->flags = flags;
             rec->role = role != 0 ? role : 'V';
             rec->number = number;
             return p;
+        }
+        switch (kind) {
+        case DescriptorClass::end:
+            break; // handled above
         case DescriptorClass::backslash:
             if (p[1] == '\0') {
                 vel_parse_error(handle, "backslash at the end of string, ignored");
@@ -503,16 +508,18 @@ parse_spec_body(vel_parse_handle *handle, vel_spec_rec *spec, const char *before
             spec->conv = c;
             return p;
         }
-        switch (kind) {
-        case SpecClass::digit: {
+        if (kind == SpecClass::digit) {
             if (spec->zero_pad < 0)
                 spec->zero_pad = c == '0' ? 1 : 0;
             int16_t &slot = spec->dots == 0   ? spec->width
                             : spec->dots == 1 ? spec->precision
                                               : spec->max_width;
             add_digit(slot, c - '0');
-            break;
+            continue;
         }
+        switch (kind) {
+        case SpecClass::digit:
+            break; // handled above
         case SpecClass::skip:
             break;
         case SpecClass::left:
