@@ -71,6 +71,7 @@ template <char... Set> inline bool in_set(char c) {
     return ((c == Set) || ...);
 }
 
+// The first position in [p, end) that holds a byte of `Set`, or `end`.
 template <char... Set>
 __attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
                                                              const char *end) {
