@@ -835,7 +835,10 @@ void check_anchor(vel_parse_handle *handle, const char *format, const vel_field_
 }
 
 // Runs the checks of one finished field; false when the parse must fail.
-bool check_field(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+// Inlined: most fields only pass its tests on role and flags.
+__attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
+                                                       const char *format,
+                                                       const vel_field_rec *rec) {
     if (rec->role == 'V') {
         if (rec->content >= 0)
             check_name(handle, format, rec);
