@@ -9,7 +9,14 @@
 #include "large_inputs.hpp"
 #include "vel_format.h"
 
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+// Without valgrind's headers the cases still build and run, uncounted.
+#define CALLGRIND_TOGGLE_COLLECT                                                                   \
+    do {                                                                                           \
+    } while (0)
+#endif
 
 #include <printf.h>
 
