@@ -2,6 +2,7 @@
 // '%' (or closing '@') to its conversion character, into a fresh spec slot.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "ring.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 
 using vel_test::Capture;
 using vel_test::dump_spec;
+using vel_test::ring_order;
 
 constexpr size_t kToEnd = std::string::npos;
 
@@ -290,14 +292,6 @@ TEST(ConversionSpecParser, LeavesTheListParsersMembersAlone) {
     EXPECT_EQ(dump_spec(out.spec), "d 7/9 l=1 h=1 j=1 t=1 z=1 q=1 left=1 zero_pad=1 dots=2 alt=1 "
                                    "stars=1 star_at=100 at_stars=3 width=5 precision=3 "
                                    "max_width=2 at_length=11 int_size=8 spec_flags=1");
-}
-
-// The ring's buffers in the order the next calls of this thread will use them.
-std::array<const char *, 8> ring_order() {
-    std::array<const char *, 8> order{};
-    for (auto &b : order)
-        b = vel_printable2("", 0, 0);
-    return order;
 }
 
 TEST(ConversionSpecParser, TakesASpecCopyPerMessageEvenWithoutCallback) {

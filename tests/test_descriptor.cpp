@@ -1,6 +1,7 @@
 // The descriptor parser: a field's role, modifiers and number, the reports it
 // makes, and what it leaves in the record when it accepts or rejects.
 #include "capture.hpp"
+#include "ring.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using vel_test::Capture;
+using vel_test::ring_order;
 
 constexpr unsigned char kGarbage = 0xA5;
 
@@ -250,14 +252,6 @@ TEST(DescriptorParser, EachCallStartsAfresh) {
     EXPECT_EQ(rec.role, uint32_t{'V'});
     EXPECT_EQ(rec.flags, 0u);
     EXPECT_EQ(rec.number, 0u);
-}
-
-// The ring's buffers in the order the next calls of this thread will use them.
-std::array<const char *, 8> ring_order() {
-    std::array<const char *, 8> order{};
-    for (auto &b : order)
-        b = vel_printable2("", 0, 0);
-    return order;
 }
 
 TEST(DescriptorParser, TakesAPrintableCopyPerMessageEvenWithoutCallback) {
