@@ -299,8 +299,7 @@ extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *wor
         // A name longer than the word cannot match; one of at most `n` bytes
         // matches when strncmp finds the word equal up to the name's zero.
         // The first bytes decide most entries without either call.
-        if (e->name[0] == word[0] && strnlen(e->name, n + 1) <= n &&
-            strncmp(e->name, word, n) == 0)
+        if (e->name[0] == word[0] && strnlen(e->name, n + 1) <= n && strncmp(e->name, word, n) == 0)
             return e->value;
     }
     return 0;
@@ -347,17 +346,20 @@ __attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_han
             rec->number = number;
             return p;
         }
-        switch (kind) {
-        case DescriptorClass::end:
-            break; // handled above
-        case DescriptorClass::backslash:
-            if (p[1] == '\0') {
-                vel_parse_error(handle, "backslash at the end of string, ignored");
+        // The classes in the order they are met, so that each byte takes
+        // one or two well-predicted branches rather than an indirect jump.
+        if (kind == DescriptorClass::role) {
+            if (role != 0) {
+                vel_parse_error(handle, "field descriptor uses multiple types: '%s'",
+                                vel_printable(format));
                 return nullptr;
             }
-            p += 2; // the escaped byte means nothing, whatever it is
-            continue;
-        case DescriptorClass::comma: {
+            role = c;
+        } else if (kind == DescriptorClass::modifier) {
+            flags |= descriptor_tables.modifier_bit[c];
+        } else if (kind == DescriptorClass::digit) {
+            number = static_cast<uint8_t>(number * 10 + (c - '0'));
+        } else if (kind == DescriptorClass::comma) {
             const char *word = p + 1;
             const char *q = word;
             while (!ends_long_word(*q))
@@ -375,25 +377,16 @@ __attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_han
             }
             p = q; // a comma here starts the next word
             continue;
-        }
-        case DescriptorClass::digit:
-            number = static_cast<uint8_t>(number * 10 + (c - '0'));
-            break;
-        case DescriptorClass::role:
-            if (role != 0) {
-                vel_parse_error(handle, "field descriptor uses multiple types: '%s'",
-                                vel_printable(format));
+        } else if (kind == DescriptorClass::backslash) {
+            if (p[1] == '\0') {
+                vel_parse_error(handle, "backslash at the end of string, ignored");
                 return nullptr;
             }
-            role = c;
-            break;
-        case DescriptorClass::modifier:
-            flags |= descriptor_tables.modifier_bit[c];
-            break;
-        case DescriptorClass::other:
+            p += 2; // the escaped byte means nothing, whatever it is
+            continue;
+        } else {
             vel_parse_error(handle, "field descriptor uses unknown modifier: '%s'",
                             vel_printable(format));
-            break;
         }
         // The colon rule, after every byte taken on its own.
         if ((role == 'N' || role == 'U') && (flags & VEL_MOD_COLON) != 0) {
@@ -836,8 +829,7 @@ void check_anchor(vel_parse_handle *handle, const char *format, const vel_field_
 
 // Runs the checks of one finished field; false when the parse must fail.
 // Inlined: most fields only pass its tests on role and flags.
-__attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
-                                                       const char *format,
+__attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle, const char *format,
                                                        const vel_field_rec *rec) {
     if (rec->role == 'V') {
         if (rec->content >= 0)
@@ -879,9 +871,9 @@ scan_field_part(vel_parse_handle *handle, const char *format, const char *p, con
 // zero byte.  Returns the position after its closing '}', or null when the
 // parse fails.
 __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *handle,
-                                                             const char *format, const char *end,
-                                                             const char *brace,
-                                                             vel_field_rec *rec) {
+                                                              const char *format, const char *end,
+                                                              const char *brace,
+                                                              vel_field_rec *rec) {
     rec->start = offset16(format, brace + 1);
     const char *p = parse_descriptor(handle, format, brace + 1, rec);
     if (p == nullptr)
@@ -1203,8 +1195,7 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
 // The splitter may stop at a full array and still succeed; through the entry
 // that would silently drop text or conversions, so it fails instead.
 // `specs_lost` comes from the splitter: some field's spec list found no room.
-bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
-                  bool specs_lost) {
+bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length, bool specs_lost) {
     const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
     if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
         vel_parse_error(handle, "format string has too many records (max %u)",
