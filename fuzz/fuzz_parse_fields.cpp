@@ -1,5 +1,5 @@
 // vel_parse_fields over small arrays that the harness sets up itself.  Input:
-// flags, the field capacity, the spec capacity, a garbage seed, then the
+// flags, the field capacity, the spec array's capacity, a garbage seed, then the
 // string.  The split runs twice, over arrays full of garbage and over cleared
 // ones: what it writes must not depend on what the arrays held, the members a
 // kind of record does not write must keep their garbage, and nothing may be

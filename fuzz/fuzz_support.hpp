@@ -249,13 +249,13 @@ constexpr uint64_t kAllModifiers =
 
 // Checks one spec list of `n` records and its terminator, parsed from the
 // format text `text` of `text_len` characters: offsets and lengths stay inside the text (a
-// specification that ran out of text takes in the one character at its end),
+// conversion that ran out of text takes in the one character at its end),
 // literal runs carry nothing else, and the counters keep their ranges.
 inline void check_spec_list(const vel_spec_rec *list, int n, const char *text, int text_len) {
     for (int k = 0; k < n; k++) {
         const vel_spec_rec &s = list[k];
         FUZZ_CHECK(s.offset >= 0 && s.length >= 1);
-        // A literal run carries nothing but its place.  (A specification cut
+        // A literal run carries nothing but its place.  (A conversion cut
         // short by a '+' at the text's end also has conv '+', but its number
         // slots never read as a run's zeros.)
         vel_spec_rec run{};
@@ -283,7 +283,7 @@ inline void check_spec_list(const vel_spec_rec *list, int n, const char *text, i
             FUZZ_CHECK(s.precision == -1 && s.max_width == -1);
         if (s.precision >= 0 && s.dots < 2)
             FUZZ_CHECK(s.max_width == s.precision);
-        // The spec ends with its conversion character, or takes in the
+        // The conversion ends with its conversion character, or takes in the
         // character at the text's end when it ran out of text.
         const int last = s.offset + s.length - 1;
         FUZZ_CHECK(text[s.offset] == '%');

@@ -59,7 +59,7 @@ extern "C" {
 #define VEL_REC_NEWLINE '\n' /* one newline */
 #define VEL_REC_BRACES '{'  /* text written with doubled braces */
 
-/* vel_spec_rec.spec_flags: the letters 'J' 'N' appeared in the spec. */
+/* vel_spec_rec.spec_flags: the letters 'J' 'N' appeared in the conversion. */
 #define VEL_SPEC_JN 0x1u
 
 #define VEL_MSG_MAX 512          /* bytes of one report, zero included */
@@ -95,7 +95,7 @@ extern "C" {
 
 /* ---- Records ---- */
 
-/* One conversion specification, or one literal run ('+'), of a format text.
+/* One conversion spec, or one literal run ('+'), of a format text.
  * A list of them ends with an all-zero slot (conv 0). */
 typedef struct vel_spec_rec {
     uint8_t conv;       /* conversion character; '+' literal run; 0 terminator */
@@ -222,18 +222,18 @@ int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length
  * `spec_next`, followed by an all-zero terminator slot; `specs` and
  * `spec_count` (the capacity) bound the array.  The character at `end` must be
  * readable.  Returns the number of records written (terminator not counted)
- * and moves `spec_next` past the terminator; returns -1 when a specification
+ * and moves `spec_next` past the terminator; returns -1 when a conversion
  * is rejected (reported), and -2, silently, when the array has no room.  On -1
  * and -2 `spec_next` does not move. */
 int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end);
 
-/* Parses one conversion specification whose body follows `before` (its '%', or
+/* Parses one conversion spec whose body follows `before` (its '%', or
  * the '@' that closes a leading '@' group) into `spec`, which must be a fresh
  * slot (all zero but width, precision, max_width and zero_pad at -1).  `end`
  * bounds the format text and is read when no conversion character comes;
  * `text`, zero-terminated, is shown in some reports.  Returns the position of
  * the conversion character, `end` when the text ended first (reported), or
- * NULL when the specification is rejected (a third '.', 'n' or 'v'). */
+ * NULL when the conversion is rejected (a third '.', 'n' or 'v'). */
 const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
                                   const char *before, const char *end, const char *text);
 

@@ -469,7 +469,7 @@ inline std::optional<int> present(std::int16_t value) noexcept {
 
 /* ---- Spec records ---- */
 
-// One conversion specification, or one literal run, of a field's format text.
+// One conversion spec, or one literal run, of a field's format text.
 class spec {
   public:
     // `format_text` is the format text the record was parsed from (the field's
@@ -511,7 +511,7 @@ class spec {
     constexpr bool alt() const noexcept {
         return rec_->alt != 0;
     }
-    // True when the first digit of the spec is '0'.
+    // True when the first digit of the conversion is '0'.
     constexpr bool zero_pad() const noexcept {
         return rec_->zero_pad == 1;
     }
@@ -620,7 +620,7 @@ class record {
                               : std::string_view();
     }
 
-    // The spec records of the format text, literal runs included.
+    // The spec list of the format text, literal runs included.
     constexpr spec_range specs() const noexcept {
         return rec_->specs != nullptr ? spec_range(rec_->specs, rec_->spec_count, format_text())
                                       : spec_range();

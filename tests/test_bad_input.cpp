@@ -366,7 +366,7 @@ TEST(BadInput, EveryPrefixOfRichStrings) {
            -1,
            {"warning: field name should not be less than 3 characters long: '{h:n}'",
             "error: humanize modifier ('h') requires a format string: '$P'"}}}},
-        // A rejected specification is only reached once the field closes.
+        // A rejected conversion is only reached once the field closes.
         {"{:val/%5.2.1.d}",
          {{0, 0, {}},
           {1, -1, {kNoContent}},

@@ -1,4 +1,4 @@
-// The conversion spec parser: one specification from the character after its
+// The conversion spec parser: one conversion from the character after its
 // '%' (or closing '@') to its conversion character, into a fresh spec slot.
 #include "capture.hpp"
 #include "dump.hpp"
@@ -116,7 +116,7 @@ TEST(ConversionSpecParser, FlagsCountersAndNumbers) {
          13,
          "d 0/0",
          {}},
-        // A zero byte ends the specification like a conversion character.
+        // A zero byte ends the conversion like a conversion character.
         {std::string("%5\0d", 4), 2, "0 0/0 zero_pad=0 width=5", {}},
         {std::string("%\0d", 3), 1, "0 0/0", {}},
     });
@@ -148,7 +148,7 @@ TEST(ConversionSpecParser, ZeroPadComesFromTheFirstDigitAnywhere) {
         {"%..0s", 4, "s 0/0 zero_pad=1 dots=2 max_width=0", {}},
         {"%*07d", 4, "d 0/0 zero_pad=1 stars=1 star_at=100 width=7", {}},
         {"%-*s", 3, "s 0/0 left=1 stars=1 star_at=100", {}},
-        // The digits of an integer size are not the spec's digits.
+        // The digits of an integer size are not the conversion's digits.
         {"%!08d", 4, "d 0/0 int_size=8", {}},
         {"%!8 0d", 5, "d 0/0 zero_pad=1 width=0 int_size=8", {}},
         {"%!16 70d", 7, "d 0/0 zero_pad=0 width=70 int_size=16", {}},

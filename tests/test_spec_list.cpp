@@ -158,7 +158,7 @@ TEST(SpecListParser, CompletesEachSpecification) {
         {"{:x/%5}", 1, "} 0/3 zero_pad=0 width=5", {missing_conversion("%5}")}, 4, 6},
         {"{:x/ab%}", 2, "+ 0/2; } 2/2", {missing_conversion("ab%}")}, 4, 7},
         {"{:x/%d%5}", 2, "d 0/2; } 2/3 zero_pad=0 width=5", {missing_conversion("%d%5}")}, 4, 8},
-        // A zero byte before `end` ends a specification; the scan goes on.
+        // A zero byte before `end` ends a conversion; the scan goes on.
         {std::string("%5\0d", 4), 2, "0 0/3 zero_pad=0 width=5; + 3/1", {}},
         {"%d%Jd", 2, "d 0/2; d 2/3", {"error: unknown 'J' flag: '{%Jd}'"}},
     });
@@ -173,7 +173,7 @@ TEST(SpecListParser, LeadingAtGroups) {
         // Inside a group neither '%' nor a backslash means anything.
         {"%@%@d", 1, "d 0/5 at_length=3", {}},
         {"%@\\@d", 1, "d 0/5 at_length=3", {}},
-        // An '@' later in the spec opens no group.
+        // An '@' later in the conversion opens no group.
         {"%-@d", 1, "d 0/4 left=1", {}},
         // Reports about the body show it from the closing '@'.
         {"%@x@!7d", 1, "d 0/7 at_length=3", {"error: invalid integer size: '{@!7d}'"}},
@@ -255,7 +255,7 @@ TEST(SpecListParser, RoomForEveryRecordAndTheTerminator) {
         {"", 4, 3, 0, {}},
         {"", 4, 4, -2, {}},
         {"", 0, 0, -2, {}},
-        // The room is checked before the specification is parsed.
+        // The room is checked before the conversion is parsed.
         {"%Jd", 1, 0, -2, {}},
         {"a%Jd", 2, 0, -2, {}},
         {"%...d", 1, 0, -2, {}},

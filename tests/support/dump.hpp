@@ -8,7 +8,7 @@
 namespace vel_test {
 
 // "V flags=0x5 start=1 content=3/4 format=-2/2 encoding=-1/0 end=8 text_len=6
-// number=0 specs=1": every member but the spec pointer and the reserved words.
+// number=0 specs=1": every member but the `specs` pointer and the reserved words.
 std::string dump_field(const vel_field_rec &r);
 
 // "d 0/3 width=5 zero_pad=0": the conversion ('0' for a terminator), the

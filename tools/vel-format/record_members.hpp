@@ -19,7 +19,7 @@ struct Member {
 
 // Every member of a spec record but `conv`, in declaration order (star_at as
 // three members), each with its fresh value: -1 for width, precision,
-// max_width and zero_pad of a specification, 0 otherwise and for literal runs.
+// max_width and zero_pad of a conversion, 0 otherwise and for literal runs.
 std::vector<Member> spec_members(const vel_spec_rec &s);
 
 // The text an offset/length pair of a record stands for in `text`: the

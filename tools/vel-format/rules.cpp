@@ -7,7 +7,7 @@ namespace {
 constexpr Rule rules[] = {
     {"syntax", "The format string is not well formed: braces, content, format or encoding."},
     {"descriptor", "A field descriptor names several roles, unknown modifiers or keywords."},
-    {"conversion", "A conversion specification in a format text is not valid."},
+    {"conversion", "A conversion spec in a format text is not valid."},
     {"numbering", "Field numbers exceed the number of fields or are used twice."},
     {"field-name", "A value field's name starts with a digit or holds a percent sign."},
     {"name-style", "A value field's name uses underscores, upper case, or is too short."},
