@@ -595,6 +595,83 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
     spec->length = static_cast<int16_t>(r - percent + 1);
 }
 
+// The shape that nearly every specification takes: '%', an optional '-'
+// and '#' in that order, a width, a '.' with a precision, length letters,
+// and the conversion character, each number of at most four digits.  On a
+// fresh slot this adds what the general parser would add for such a text,
+// applies the completion's rules for `max_width` and `l_count`, and returns
+// the conversion character's position.  Anything else (another character, a
+// fifth digit, a second '.', the text's end) returns null with the slot
+// partly written, to be made fresh again and read by the general parser
+// from the start.  Nothing here reports, so no message can be lost or moved.
+__attribute__((always_inline)) inline const char *
+parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
+    const char *p = percent + 1;
+    if (p < end && *p == '-') {
+        spec->left = 1;
+        p++;
+    }
+    if (p < end && *p == '#') {
+        spec->alt = 1;
+        p++;
+    }
+    // Four digits cannot wrap a 16-bit slot, so none needs the wrap rule.
+    auto read_number = [&](int16_t &slot) {
+        if (spec->zero_pad < 0)
+            spec->zero_pad = *p == '0' ? 1 : 0;
+        int n = *p++ - '0';
+        for (int digits = 1; p < end && is_decimal_digit(*p); digits++) {
+            if (digits == 4)
+                return false;
+            n = n * 10 + (*p++ - '0');
+        }
+        slot = static_cast<int16_t>(n);
+        return true;
+    };
+    if (p < end && is_decimal_digit(*p) && !read_number(spec->width))
+        return nullptr;
+    if (p < end && *p == '.') {
+        spec->dots = 1;
+        p++;
+        if (p < end && is_decimal_digit(*p)) {
+            if (!read_number(spec->precision))
+                return nullptr;
+            spec->max_width = spec->precision;
+        }
+    }
+    for (; p < end; p++) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (spec_classes.kind[c]) {
+        case SpecClass::conversion:
+            spec->conv = c;
+            if (c == 'D' || c == 'O' || c == 'U')
+                spec->l_count = 1;
+            return p;
+        case SpecClass::l:
+            spec->l_count++;
+            break;
+        case SpecClass::h:
+            spec->h_count++;
+            break;
+        case SpecClass::z:
+            spec->z_count++;
+            break;
+        case SpecClass::j:
+            spec->j_count++;
+            break;
+        case SpecClass::t:
+            spec->t_count++;
+            break;
+        case SpecClass::q:
+            spec->q_count++;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -677,6 +754,15 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         }
         if (!has_room())
             return -2;
+        *slot = fresh_spec();
+        if (const char *r = parse_plain_spec(slot, p, end); r != nullptr) {
+            slot->offset = offset16(text, p);
+            slot->length = static_cast<int16_t>(r - p + 1);
+            slot++;
+            count++;
+            p = r + 1;
+            continue;
+        }
         *slot = fresh_spec();
 
         const char *before = p;
