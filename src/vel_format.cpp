@@ -690,8 +690,14 @@ constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.
-__attribute__((always_inline)) inline int
-parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo) {
+//
+// `resume`, when given, is where the scan goes on after the text's first
+// record, a specification that the caller has written into the cursor's slot
+// and completed as the scan would (see vel_parse_fspecs).
+__attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *handle,
+                                                          const char *text, const char *end,
+                                                          const char *lo,
+                                                          const char *resume = nullptr) {
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
@@ -699,7 +705,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     // `slot + 1` would point beyond the array when the cursor is at its end.
     auto has_room = [&] { return array_end - slot > 1; };
 
-    if (!(text < end)) {
+    if (resume == nullptr && !(text < end)) {
         if (!(slot < array_end))
             return -2;
         *slot = vel_spec_rec{};
@@ -707,7 +713,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         return 0;
     }
 
-    if (end - text == 2 && text[0] == '%' && text[1] == 's') {
+    if (resume == nullptr && end - text == 2 && text[0] == '%' && text[1] == 's') {
         if (!has_room())
             return -2;
         slot[0] = plain_string_spec;
@@ -729,6 +735,11 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     };
 
     const char *p = text;
+    if (resume != nullptr) {
+        slot++;
+        count++;
+        p = resume;
+    }
     while (p < end) {
         if (*p != '%') {
             if (run == nullptr)
@@ -805,10 +816,51 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     return count;
 }
 
+// Most format texts that begin with a specification begin with one of the
+// common shape, and many are nothing more.  This reads such a first
+// specification into the cursor's slot, under the scan's own room test, and
+// completes it as the scan would.  True when it is the whole text: the list
+// and its terminator are then written and the cursor moved.  Otherwise the
+// scan must run, from `resume` when it is set (after the record written
+// here), else from the start (the slot, perhaps written in part, is then
+// made fresh again by the scan).
+__attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_handle *handle,
+                                                                   const char *text,
+                                                                   const char *end,
+                                                                   const char *&resume) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
+        return false;
+    *slot = fresh_spec();
+    const char *r = parse_plain_spec(slot, text, end);
+    if (r == nullptr)
+        return false;
+    slot->length = static_cast<int16_t>(r - text + 1); // `offset` is 0
+    if (r + 1 < end) {
+        resume = r + 1;
+        return false;
+    }
+    slot[1] = vel_spec_rec{};
+    handle->spec_next = slot + 2;
+    return true;
+}
+
+// The list scan for a caller's text, kept out of line so that the short
+// texts in vel_parse_fspecs take none of its register saves.  `resume`, when
+// given, is where the scan goes on after a first specification that the
+// caller has already written into the cursor's slot.
+__attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
+                                             const char *end, const char *resume) {
+    return parse_spec_list(handle, text, end, text, resume);
+}
+
 } // namespace
 
 extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
-    return parse_spec_list(handle, text, end, text);
+    const char *resume = nullptr;
+    if (read_leading_plain_spec(handle, text, end, resume))
+        return 1;
+    return scan_spec_list(handle, text, end, resume);
 }
 
 /* ---- Field splitting: field checks ---- */
