@@ -687,17 +687,48 @@ constexpr vel_spec_rec make_plain_string_spec() {
 
 constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 
+// Most format texts that begin with a specification begin with one of the
+// common shape, and many are nothing more.  This reads such a first
+// specification into the cursor's slot, under the scan's own room test, and
+// completes it as the scan would.  True when it is the whole text: the list
+// and its terminator are then written and the cursor moved.  Otherwise the
+// scan must run, from `resume` when it is set (after the record written
+// here), else from the start (the slot, perhaps written in part, is then
+// made fresh again by the scan).
+__attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_handle *handle,
+                                                                   const char *text,
+                                                                   const char *end,
+                                                                   const char *&resume) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
+        return false;
+    *slot = fresh_spec();
+    const char *r = parse_plain_spec(slot, text, end);
+    if (r == nullptr)
+        return false;
+    slot->length = static_cast<int16_t>(r - text + 1); // `offset` is 0
+    if (r + 1 < end) {
+        resume = r + 1;
+        return false;
+    }
+    slot[1] = vel_spec_rec{};
+    handle->spec_next = slot + 2;
+    return true;
+}
+
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.
 //
 // `resume`, when given, is where the scan goes on after the text's first
 // record, a specification that the caller has written into the cursor's slot
-// and completed as the scan would (see vel_parse_fspecs).
-__attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *handle,
-                                                          const char *text, const char *end,
-                                                          const char *lo,
-                                                          const char *resume = nullptr) {
+// and completed as the scan would (see vel_parse_fspecs).  With `kLeading`
+// the scan reads a leading specification of the common shape that way
+// itself, after the tests for the empty text and "%s".
+template <bool kLeading = false>
+__attribute__((always_inline)) inline int
+parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
+                const char *resume = nullptr) {
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
@@ -721,6 +752,9 @@ __attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *hand
         handle->spec_next = slot + 2;
         return 1;
     }
+
+    if (kLeading && read_leading_plain_spec(handle, text, end, resume))
+        return 1;
 
     int count = 0;
     const char *run = nullptr; // start of the open literal run
@@ -814,35 +848,6 @@ __attribute__((always_inline)) inline int parse_spec_list(vel_parse_handle *hand
     *slot = vel_spec_rec{};
     handle->spec_next = slot + 1;
     return count;
-}
-
-// Most format texts that begin with a specification begin with one of the
-// common shape, and many are nothing more.  This reads such a first
-// specification into the cursor's slot, under the scan's own room test, and
-// completes it as the scan would.  True when it is the whole text: the list
-// and its terminator are then written and the cursor moved.  Otherwise the
-// scan must run, from `resume` when it is set (after the record written
-// here), else from the start (the slot, perhaps written in part, is then
-// made fresh again by the scan).
-__attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_handle *handle,
-                                                                   const char *text,
-                                                                   const char *end,
-                                                                   const char *&resume) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
-        return false;
-    *slot = fresh_spec();
-    const char *r = parse_plain_spec(slot, text, end);
-    if (r == nullptr)
-        return false;
-    slot->length = static_cast<int16_t>(r - text + 1); // `offset` is 0
-    if (r + 1 < end) {
-        resume = r + 1;
-        return false;
-    }
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return true;
 }
 
 // The list scan for a caller's text, kept out of line so that the short
@@ -1077,7 +1082,7 @@ __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *
         // The scans may load from the start of the text's own string.
         const char *text = rec->format >= 0 ? format + rec->format : vel_default_format;
         const char *lo = rec->format >= 0 ? format : vel_default_format;
-        const int n = parse_spec_list(handle, text, text + rec->format_len, lo);
+        const int n = parse_spec_list<true>(handle, text, text + rec->format_len, lo);
         if (n == -1)
             return nullptr;
         // -2: no room in the spec array; the field keeps its format text.
