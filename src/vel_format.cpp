@@ -641,12 +641,16 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     }
     for (; p < end; p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        switch (spec_classes.kind[c]) {
-        case SpecClass::conversion:
+        const SpecClass kind = spec_classes.kind[c];
+        // The conversion character, which most often follows at once, is
+        // tested on its own before the length letters' jump.
+        if (kind == SpecClass::conversion) {
             spec->conv = c;
             if (c == 'D' || c == 'O' || c == 'U')
                 spec->l_count = 1;
             return p;
+        }
+        switch (kind) {
         case SpecClass::l:
             spec->l_count++;
             break;
