@@ -881,20 +881,11 @@ inline const char *field_text(const char *format, const vel_field_rec *rec) {
     return vel_printable2(format + rec->start, rec->text_len, 1);
 }
 
-void check_name(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+// The walk over a field name when the style checks are asked for, which is
+// rare: kept out of line so that the plain check below stays small.
+void check_name_style(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
     const char *name = format + rec->content;
     const int n = rec->content_len;
-    const bool style = (handle->flags & VEL_PARSE_CHECK_STYLE) != 0;
-    if (isdigit(static_cast<unsigned char>(name[0])))
-        vel_parse_warning(handle, "field name cannot start with a digit: '%s'",
-                          field_text(format, rec));
-    if (!style) {
-        // Only the percent sign is looked for: one search, not a walk.
-        if (find_first<'%'>(format, name, name + n) != name + n)
-            vel_parse_warning(handle, "field name contains percent sign: '%s'",
-                              field_text(format, rec));
-        return;
-    }
     bool percent = false;
     bool underscore = false;
     bool upper = false;
@@ -905,8 +896,6 @@ void check_name(vel_parse_handle *handle, const char *format, const vel_field_re
             vel_parse_warning(handle, "field name contains percent sign: '%s'",
                               field_text(format, rec));
         }
-        if (!style)
-            continue;
         if (c == '_' && !underscore) {
             underscore = true;
             vel_parse_warning(handle, "use hyphens, not underscores, in field name: '%s'",
@@ -918,9 +907,28 @@ void check_name(vel_parse_handle *handle, const char *format, const vel_field_re
                               field_text(format, rec));
         }
     }
-    if (style && n < VEL_MIN_NAME_LEN && !percent)
+    if (n < VEL_MIN_NAME_LEN && !percent)
         vel_parse_warning(handle, "field name should not be less than %d characters long: '%s'",
                           VEL_MIN_NAME_LEN, field_text(format, rec));
+}
+
+// Inlined into the field checks: without the style checks a name takes one
+// digit test and one search for a percent sign.
+__attribute__((always_inline)) inline void check_name(vel_parse_handle *handle, const char *format,
+                                                      const vel_field_rec *rec) {
+    const char *name = format + rec->content;
+    const int n = rec->content_len;
+    if (isdigit(static_cast<unsigned char>(name[0])))
+        vel_parse_warning(handle, "field name cannot start with a digit: '%s'",
+                          field_text(format, rec));
+    if ((handle->flags & VEL_PARSE_CHECK_STYLE) != 0) {
+        check_name_style(handle, format, rec);
+        return;
+    }
+    // Only the percent sign is looked for: one search, not a walk.
+    if (find_first<'%'>(format, name, name + n) != name + n)
+        vel_parse_warning(handle, "field name contains percent sign: '%s'",
+                          field_text(format, rec));
 }
 
 void check_int_group(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
