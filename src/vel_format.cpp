@@ -1206,7 +1206,16 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             if (rec->number != 0)
                 numbered = true;
         } else {
-            const char *q = no_breaks ? end : find_first<'{', '\n'>(format, p, end);
+            // The byte at `p` is neither '{' nor a newline nor the zero
+            // byte.  A run of that one byte, as the blank between two
+            // fields, is told by the byte after it without a scan.
+            const char next = p[1];
+            const char *q = end;
+            if (!no_breaks) {
+                q = next == '{' || next == '\n' || next == '\0'
+                        ? p + 1
+                        : find_first<'{', '\n'>(format, p + 1, end);
+            }
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
             rec->number = 0;
