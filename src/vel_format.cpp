@@ -415,7 +415,7 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
 
 namespace {
 
-// What one character of a conversion specification does.
+// What one character of a conversion spec does.
 enum class SpecClass : uint8_t {
     skip, left, alt, dot, int_size, jn, h, j, l, q, t, z, digit, star, conversion, nul, unsupported
 };
@@ -454,8 +454,8 @@ inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The spec's text from `before` to the end of its format text, in braces,
-// as the reports about one specification show it.
+// The conversion's text from `before` to the end of its format text, in braces,
+// as the reports about one conversion show it.
 inline const char *spec_copy(const char *before, const char *end) {
     return vel_printable2(before, static_cast<int32_t>(end - before), 1);
 }
@@ -490,7 +490,7 @@ inline void add_digit(int16_t &slot, int digit) {
 }
 
 // The body of vel_parse_format_spec, inlined into the spec list parser.  The
-// conversion character, which ends every specification, is tested before the
+// conversion character, which ends every conversion, is tested before the
 // other classes; a zero byte ends it the same way, with `conv` 0.
 __attribute__((always_inline)) inline const char *
 parse_spec_body(vel_parse_handle *handle, vel_spec_rec *spec, const char *before, const char *end,
@@ -585,7 +585,7 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
-// Fills in what follows from the whole specification once it has ended at `r`.
+// Fills in what follows from the whole conversion once it has ended at `r`.
 void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, const char *r) {
     if (spec->max_width < 0 && spec->precision >= 0)
         spec->max_width = spec->precision;
@@ -595,7 +595,7 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
     spec->length = static_cast<int16_t>(r - percent + 1);
 }
 
-// The shape that nearly every specification takes: '%', an optional '-'
+// The shape that nearly every conversion takes: '%', an optional '-'
 // and '#' in that order, a width, a '.' with a precision, length letters,
 // and the conversion character, each number of at most four digits.  On a
 // fresh slot this adds what the general parser would add for such a text,
@@ -691,9 +691,9 @@ constexpr vel_spec_rec make_plain_string_spec() {
 
 constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 
-// Most format texts that begin with a specification begin with one of the
+// Most format texts that begin with a conversion begin with one of the
 // common shape, and many are nothing more.  This reads such a first
-// specification into the cursor's slot, under the scan's own room test, and
+// conversion into the cursor's slot, under the scan's own room test, and
 // completes it as the scan would.  True when it is the whole text: the list
 // and its terminator are then written and the cursor moved.  Otherwise the
 // scan must run, from `resume` when it is set (after the record written
@@ -725,9 +725,9 @@ __attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_han
 // field.
 //
 // `resume`, when given, is where the scan goes on after the text's first
-// record, a specification that the caller has written into the cursor's slot
+// record, a conversion that the caller has written into the cursor's slot
 // and completed as the scan would (see vel_parse_fspecs).  With `kLeading`
-// the scan reads a leading specification of the common shape that way
+// the scan reads a leading conversion of the common shape that way
 // itself, after the tests for the empty text and "%s".
 template <bool kLeading = false>
 __attribute__((always_inline)) inline int
@@ -824,7 +824,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             }
             if (q == end) {
                 // An unclosed group leaves no body to parse; the record ends
-                // at `end` like a specification without a conversion
+                // at `end` like a conversion spec without a conversion
                 // character, and ends the list.
                 slot->at_length = static_cast<int16_t>(end - p);
                 slot->conv = static_cast<uint8_t>(*end);
@@ -856,7 +856,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
 
 // The list scan for a caller's text, kept out of line so that the short
 // texts in vel_parse_fspecs take none of its register saves.  `resume`, when
-// given, is where the scan goes on after a first specification that the
+// given, is where the scan goes on after a first conversion that the
 // caller has already written into the cursor's slot.
 __attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
                                              const char *end, const char *resume) {
@@ -1375,7 +1375,7 @@ bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
 }
 
 // Zeroes the records after the terminator (or after the last record, when
-// the array is full) and the spec slots after the last list.
+// the array is full) and every spec slot after the last list.
 void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_slots) {
     vel_field_rec *const fields_end = handle->fields + field_slots;
     vel_field_rec *rest = handle->field_next;
