@@ -55,9 +55,9 @@ extern "C" {
 #define VEL_OFF_DEFAULT (-2)
 
 /* Kinds of record that are not fields, kept in vel_field_rec.role. */
-#define VEL_REC_TEXT '+'    /* literal text */
+#define VEL_REC_TEXT '+'     /* literal text */
 #define VEL_REC_NEWLINE '\n' /* one newline */
-#define VEL_REC_BRACES '{'  /* text written with doubled braces */
+#define VEL_REC_BRACES '{'   /* text written with doubled braces */
 
 /* vel_spec_rec.spec_flags: the letters 'J' 'N' appeared in the conversion. */
 #define VEL_SPEC_JN 0x1u
@@ -69,77 +69,77 @@ extern "C" {
 
 /* Modifier bits of vel_field_rec.flags, with the descriptor letter that sets
  * each (none: long name only). */
-#define VEL_MOD_COLON 0x1ull              /* c */
-#define VEL_MOD_COMMA 0x2ull              /* none */
-#define VEL_MOD_WHITE 0x4ull              /* w */
-#define VEL_MOD_ENCODING 0x8ull           /* e */
-#define VEL_MOD_QUOTES 0x10ull            /* q */
-#define VEL_MOD_NO_QUOTES 0x20ull         /* n */
-#define VEL_MOD_DISPLAY 0x40ull           /* d */
-#define VEL_MOD_KEY 0x80ull               /* k */
-#define VEL_MOD_TRIM 0x1000ull            /* t */
-#define VEL_MOD_LEAF_LIST 0x2000ull       /* l */
-#define VEL_MOD_HUMANIZE 0x8000ull        /* h */
-#define VEL_MOD_HN_SPACE 0x10000ull       /* none */
-#define VEL_MOD_HN_DECIMAL 0x20000ull     /* none */
-#define VEL_MOD_HN_1000 0x40000ull        /* none */
-#define VEL_MOD_GETTEXT 0x80000ull        /* g */
-#define VEL_MOD_PLURAL 0x100000ull        /* p */
-#define VEL_MOD_ARGUMENT 0x200000ull      /* a */
-#define VEL_MOD_ESCAPE_SLASH 0x400000ull  /* none */
-#define VEL_MOD_ESCAPE_SQUARE 0x800000ull /* none */
+#define VEL_MOD_COLON 0x1ull                /* c */
+#define VEL_MOD_COMMA 0x2ull                /* none */
+#define VEL_MOD_WHITE 0x4ull                /* w */
+#define VEL_MOD_ENCODING 0x8ull             /* e */
+#define VEL_MOD_QUOTES 0x10ull              /* q */
+#define VEL_MOD_NO_QUOTES 0x20ull           /* n */
+#define VEL_MOD_DISPLAY 0x40ull             /* d */
+#define VEL_MOD_KEY 0x80ull                 /* k */
+#define VEL_MOD_TRIM 0x1000ull              /* t */
+#define VEL_MOD_LEAF_LIST 0x2000ull         /* l */
+#define VEL_MOD_HUMANIZE 0x8000ull          /* h */
+#define VEL_MOD_HN_SPACE 0x10000ull         /* none */
+#define VEL_MOD_HN_DECIMAL 0x20000ull       /* none */
+#define VEL_MOD_HN_1000 0x40000ull          /* none */
+#define VEL_MOD_GETTEXT 0x80000ull          /* g */
+#define VEL_MOD_PLURAL 0x100000ull          /* p */
+#define VEL_MOD_ARGUMENT 0x200000ull        /* a */
+#define VEL_MOD_ESCAPE_SLASH 0x400000ull    /* none */
+#define VEL_MOD_ESCAPE_SQUARE 0x800000ull   /* none */
 #define VEL_MOD_ESCAPE_PRIVATE 0x1000000ull /* none */
-#define VEL_MOD_UNITS_ATTR 0x8000000ull   /* none */
-#define VEL_MOD_FIRST_CAP 0x10000000ull   /* f */
-#define VEL_MOD_INT_GROUP 0x20000000ull   /* i */
+#define VEL_MOD_UNITS_ATTR 0x8000000ull     /* none */
+#define VEL_MOD_FIRST_CAP 0x10000000ull     /* f */
+#define VEL_MOD_INT_GROUP 0x20000000ull     /* i */
 
 /* ---- Records ---- */
 
 /* One conversion spec, or one literal run ('+'), of a format text.
  * A list of them ends with an all-zero slot (conv 0). */
 typedef struct vel_spec_rec {
-    uint8_t conv;       /* conversion character; '+' literal run; 0 terminator */
-    uint8_t l_count;    /* 'l' letters (1 for 'D', 'O', 'U') */
-    uint8_t h_count;    /* 'h' letters */
-    uint8_t j_count;    /* 'j' letters */
-    uint8_t t_count;    /* 't' letters */
-    uint8_t z_count;    /* 'z' letters */
-    uint8_t q_count;    /* 'q' letters */
-    uint8_t left;       /* 1 when '-' was seen */
-    int8_t zero_pad;    /* -1 no digit; 1 when the first digit is '0'; else 0 */
-    uint8_t dots;       /* '.' seen, 0 to 2 */
-    uint8_t alt;        /* 1 when '#' was seen */
-    uint8_t stars;      /* '*' seen */
-    uint8_t star_at[3]; /* star_at[k] is 1 when a '*' came while dots was k */
-    uint8_t at_stars;   /* '*' inside a leading '@' group */
-    int16_t width;      /* number before any '.', -1 when absent */
-    int16_t precision;  /* number after the first '.', -1 when absent */
-    int16_t max_width;  /* number after the second '.', else precision, else -1 */
-    int16_t offset;     /* of the '%' or the run, from the format text's start */
-    int16_t length;     /* from the '%' through the conversion character */
-    int16_t at_length;  /* from the '%' to the '@' closing a leading group */
-    uint8_t int_size;   /* 8, 16, 32 or 64 from '!'; 0 when none */
+    uint8_t conv;        /* conversion character; '+' literal run; 0 terminator */
+    uint8_t l_count;     /* 'l' letters (1 for 'D', 'O', 'U') */
+    uint8_t h_count;     /* 'h' letters */
+    uint8_t j_count;     /* 'j' letters */
+    uint8_t t_count;     /* 't' letters */
+    uint8_t z_count;     /* 'z' letters */
+    uint8_t q_count;     /* 'q' letters */
+    uint8_t left;        /* 1 when '-' was seen */
+    int8_t zero_pad;     /* -1 no digit; 1 when the first digit is '0'; else 0 */
+    uint8_t dots;        /* '.' seen, 0 to 2 */
+    uint8_t alt;         /* 1 when '#' was seen */
+    uint8_t stars;       /* '*' seen */
+    uint8_t star_at[3];  /* star_at[k] is 1 when a '*' came while dots was k */
+    uint8_t at_stars;    /* '*' inside a leading '@' group */
+    int16_t width;       /* number before any '.', -1 when absent */
+    int16_t precision;   /* number after the first '.', -1 when absent */
+    int16_t max_width;   /* number after the second '.', else precision, else -1 */
+    int16_t offset;      /* of the '%' or the run, from the format text's start */
+    int16_t length;      /* from the '%' through the conversion character */
+    int16_t at_length;   /* from the '%' to the '@' closing a leading group */
+    uint8_t int_size;    /* 8, 16, 32 or 64 from '!'; 0 when none */
     uint32_t spec_flags; /* VEL_SPEC_JN */
 } vel_spec_rec;
 
 /* One piece of a format string: a field, or a record of kind VEL_REC_*.
  * The array of records ends with an all-zero record when there is room. */
 typedef struct vel_field_rec {
-    uint64_t flags;        /* VEL_MOD_* bits of a field; 0 otherwise */
-    uint32_t role;         /* role character of a field, or VEL_REC_* */
-    int16_t start;         /* offset of the record's text (after a field's '{') */
-    int16_t content;       /* field content, or a literal run; else VEL_OFF_NONE */
-    int16_t format;        /* format text, VEL_OFF_NONE or VEL_OFF_DEFAULT */
-    int16_t encoding;      /* encoding format, or VEL_OFF_NONE */
-    int16_t end;           /* offset after the record; VEL_OFF_NONE for a newline */
-    int16_t text_len;      /* length at start (0 for literal text) */
-    int16_t content_len;   /* 0 when absent */
-    int16_t format_len;    /* 2 for the default format; 0 when absent */
-    int16_t encoding_len;  /* 0 when absent */
-    uint32_t number;       /* field number, 1-based */
-    vel_spec_rec *specs;   /* first spec record in the handle's array, or NULL */
-    uint16_t spec_count;   /* spec records, literal runs included */
-    uint16_t reserved[3];  /* always 0 */
+    uint64_t flags;       /* VEL_MOD_* bits of a field; 0 otherwise */
+    uint32_t role;        /* role character of a field, or VEL_REC_* */
+    int16_t start;        /* offset of the record's text (after a field's '{') */
+    int16_t content;      /* field content, or a literal run; else VEL_OFF_NONE */
+    int16_t format;       /* format text, VEL_OFF_NONE or VEL_OFF_DEFAULT */
+    int16_t encoding;     /* encoding format, or VEL_OFF_NONE */
+    int16_t end;          /* offset after the record; VEL_OFF_NONE for a newline */
+    int16_t text_len;     /* length at start (0 for literal text) */
+    int16_t content_len;  /* 0 when absent */
+    int16_t format_len;   /* 2 for the default format; 0 when absent */
+    int16_t encoding_len; /* 0 when absent */
+    uint32_t number;      /* field number, 1-based */
+    vel_spec_rec *specs;  /* first spec record in the handle's array, or NULL */
+    uint16_t spec_count;  /* spec records, literal runs included */
+    uint16_t reserved[3]; /* always 0 */
 } vel_field_rec;
 
 /* One row of a name table; a table ends with a row whose name is NULL. */
@@ -162,17 +162,17 @@ typedef int (*vel_report_fn)(void *opaque, const char *format, ...) VEL_PRINTF_L
 /* Owned by the caller; zero it, set what you need, and pass it to the calls.
  * The parser leaves its results in the last six members. */
 typedef struct vel_parse_handle {
-    vel_alloc_fn alloc_fn;   /* NULL: realloc */
-    vel_free_fn free_fn;     /* NULL: free */
-    vel_report_fn error_fn;  /* NULL: errors are not reported */
-    void *error_opaque;      /* first argument of error_fn */
-    vel_report_fn warn_fn;   /* NULL: warnings are not reported */
-    void *warn_opaque;       /* first argument of warn_fn */
-    uint32_t flags;          /* VEL_PARSE_CHECK, VEL_PARSE_CHECK_STYLE */
-    vel_field_rec *fields;   /* field records */
-    uint32_t field_count;    /* records produced (capacity during a parse) */
-    vel_spec_rec *specs;     /* spec records */
-    uint32_t spec_count;     /* slots used, terminators included (capacity during a parse) */
+    vel_alloc_fn alloc_fn;     /* NULL: realloc */
+    vel_free_fn free_fn;       /* NULL: free */
+    vel_report_fn error_fn;    /* NULL: errors are not reported */
+    void *error_opaque;        /* first argument of error_fn */
+    vel_report_fn warn_fn;     /* NULL: warnings are not reported */
+    void *warn_opaque;         /* first argument of warn_fn */
+    uint32_t flags;            /* VEL_PARSE_CHECK, VEL_PARSE_CHECK_STYLE */
+    vel_field_rec *fields;     /* field records */
+    uint32_t field_count;      /* records produced (capacity during a parse) */
+    vel_spec_rec *specs;       /* spec records */
+    uint32_t spec_count;       /* slots used, terminators included (capacity during a parse) */
     vel_field_rec *field_next; /* next field record to fill */
     vel_spec_rec *spec_next;   /* next spec slot to fill */
 } vel_parse_handle;
@@ -234,8 +234,8 @@ int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end
  * `text`, zero-terminated, is shown in some reports.  Returns the position of
  * the conversion character, `end` when the text ended first (reported), or
  * NULL when the conversion is rejected (a third '.', 'n' or 'v'). */
-const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
-                                  const char *before, const char *end, const char *text);
+const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec, const char *before,
+                                  const char *end, const char *text);
 
 /* Parses the field descriptor at `descriptor` (role, modifiers, number) into
  * `rec`'s flags, role ('V' when none is given) and number, writing nothing
@@ -244,8 +244,8 @@ const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
  * `rec` untouched when it is rejected (two roles, or a backslash at the end of
  * the string).  A NULL `descriptor` sets flags 0, role 'V', number 0 and
  * returns NULL. */
-const char *vel_parse_roles(vel_parse_handle *handle, const char *format,
-                            const char *descriptor, vel_field_rec *rec);
+const char *vel_parse_roles(vel_parse_handle *handle, const char *format, const char *descriptor,
+                            vel_field_rec *rec);
 
 /* ---- Lookups and printable text ---- */
 

@@ -200,10 +200,9 @@ extern "C" const char *vel_printable(const char *text) {
 /* ---- Field descriptors: role and modifier vocabulary ---- */
 
 extern "C" const vel_name_entry vel_role_names[] = {
-    {'C', "color"},   {'D', "decoration"},   {'E', "error"},      {'F', "format"},
-    {'L', "label"},   {'N', "note"},         {'P', "padding"},    {'T', "title"},
-    {'U', "units"},   {'V', "value"},        {'W', "warning"},    {'[', "start-anchor"},
-    {']', "stop-anchor"}, {0, nullptr},
+    {'C', "color"},   {'D', "decoration"},   {'E', "error"},       {'F', "format"}, {'L', "label"},
+    {'N', "note"},    {'P', "padding"},      {'T', "title"},       {'U', "units"},  {'V', "value"},
+    {'W', "warning"}, {'[', "start-anchor"}, {']', "stop-anchor"}, {0, nullptr},
 };
 
 namespace {
@@ -264,11 +263,11 @@ constexpr DescriptorTables make_descriptor_tables() {
         char letter;
         uint64_t bit;
     } letters[] = {
-        {'a', VEL_MOD_ARGUMENT}, {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
-        {'e', VEL_MOD_ENCODING}, {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
-        {'h', VEL_MOD_HUMANIZE}, {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
+        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
+        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
+        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
         {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
-        {'q', VEL_MOD_QUOTES},   {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
+        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
     };
     for (const auto &l : letters) {
         t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
@@ -368,11 +367,12 @@ __attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_han
             if (len > 0) {
                 if (uint64_t r = vel_name_lookup(vel_role_names, word, len); r != 0) {
                     role = static_cast<uint32_t>(r);
-                } else if (uint64_t bit = vel_name_lookup(vel_modifier_names, word, len); bit != 0) {
+                } else if (uint64_t bit = vel_name_lookup(vel_modifier_names, word, len);
+                           bit != 0) {
                     flags |= bit;
                 } else {
-                    vel_parse_error(handle, "unknown keyword ignored: '%.*s'", static_cast<int>(len),
-                                    word);
+                    vel_parse_error(handle, "unknown keyword ignored: '%.*s'",
+                                    static_cast<int>(len), word);
                 }
             }
             p = q; // a comma here starts the next word
@@ -417,7 +417,23 @@ namespace {
 
 // What one character of a conversion spec does.
 enum class SpecClass : uint8_t {
-    skip, left, alt, dot, int_size, jn, h, j, l, q, t, z, digit, star, conversion, nul, unsupported
+    skip,
+    left,
+    alt,
+    dot,
+    int_size,
+    jn,
+    h,
+    j,
+    l,
+    q,
+    t,
+    z,
+    digit,
+    star,
+    conversion,
+    nul,
+    unsupported
 };
 
 constexpr auto make_spec_classes() {
@@ -1416,7 +1432,8 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     uint32_t spec_slots = 0;
     vel_count_fields(handle, format, &length, &field_slots, &spec_slots);
 
-    auto *fields = static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
+    auto *fields =
+        static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;

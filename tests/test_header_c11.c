@@ -37,7 +37,8 @@ int main(void) {
         return fail("role lookup");
     if (strcmp(vel_lookup_role_name('V'), "value") != 0 || vel_role_wants_default_format('C'))
         return fail("role queries");
-    if (strcmp(vel_default_format, "%s") != 0 || VEL_OFF_DEFAULT != -2 || VEL_MOD_INT_GROUP != 0x20000000ull)
+    if (strcmp(vel_default_format, "%s") != 0 || VEL_OFF_DEFAULT != -2 ||
+        VEL_MOD_INT_GROUP != 0x20000000ull)
         return fail("constants");
     return 0;
 }

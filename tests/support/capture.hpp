@@ -12,7 +12,7 @@
 namespace vel_test {
 
 struct Capture {
-    std::vector<std::string> messages; // "error: ..." / "warning: ..."
+    std::vector<std::string> messages;    // "error: ..." / "warning: ..."
     std::vector<std::string> raw_formats; // the format each callback received
 
     // Points the handle's callbacks at this capture.
@@ -23,7 +23,8 @@ struct Capture {
         h.warn_opaque = this;
     }
 
-    __attribute__((format(printf, 2, 3))) static int on_error(void *opaque, const char *format, ...) {
+    __attribute__((format(printf, 2, 3))) static int on_error(void *opaque, const char *format,
+                                                              ...) {
         va_list args;
         va_start(args, format);
         static_cast<Capture *>(opaque)->add("error: ", format, args);
@@ -31,7 +32,8 @@ struct Capture {
         return 0;
     }
 
-    __attribute__((format(printf, 2, 3))) static int on_warning(void *opaque, const char *format, ...) {
+    __attribute__((format(printf, 2, 3))) static int on_warning(void *opaque, const char *format,
+                                                                ...) {
         va_list args;
         va_start(args, format);
         static_cast<Capture *>(opaque)->add("warning: ", format, args);
@@ -40,7 +42,8 @@ struct Capture {
     }
 
   private:
-    __attribute__((format(printf, 3, 0))) void add(const char *prefix, const char *format, va_list args) {
+    __attribute__((format(printf, 3, 0))) void add(const char *prefix, const char *format,
+                                                   va_list args) {
         char buf[2048];
         vsnprintf(buf, sizeof buf, format, args);
         messages.push_back(prefix + std::string(buf));
