@@ -1,5 +1,6 @@
 #include "check_command.hpp"
 
+#include "counted.hpp"
 #include "file_io.hpp"
 #include "gcc_printer.hpp"
 #include "json_lines_printer.hpp"
@@ -25,10 +26,6 @@ bool use_color(ColorMode mode) {
         return mode == ColorMode::always;
     const char *no_color = std::getenv("NO_COLOR");
     return isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');
-}
-
-std::string counted(size_t n, const char *noun) {
-    return std::to_string(n) + ' ' + noun + (n == 1 ? "" : "s");
 }
 
 class Checker {

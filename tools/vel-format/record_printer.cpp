@@ -1,5 +1,6 @@
 #include "record_printer.hpp"
 
+#include "counted.hpp"
 #include "record_members.hpp"
 #include "vocabulary.hpp"
 
@@ -73,8 +74,7 @@ std::string print_records(const std::string &text, const ParsedString &parsed) {
     if (!parsed.ok)
         return out + "failed\n";
     size_t slots = parsed.specs.size();
-    out += std::to_string(parsed.records.size()) + " records, " + std::to_string(slots) +
-           " spec slots\n";
+    out += counted(parsed.records.size(), "record") + ", " + counted(slots, "spec slot") + "\n";
     if (parsed.records.empty())
         return out;
 
