@@ -271,7 +271,7 @@ TEST(Splitter, EachKindWritesOnlyItsOwnMembers) {
     const struct {
         const char *input;
         const char *record; // 16-bit garbage reads -23131, or 42405 unsigned
-        bool specs_kept;    // the spec pointer still holds garbage
+        bool specs_kept;    // the `specs` member still holds garbage
     } cases[] = {
         {"abc",
          "+ flags=0x0 start=0 content=0/3 format=-1/-23131 encoding=-1/-23131 end=3 "
