@@ -107,6 +107,19 @@ __attribute__((always_inline)) inline const char *find_first(const char *lo, con
     return p;
 }
 
+// As find_first, for runs that are most often a few bytes long, like the
+// literal text between two conversions: the first `kNear` bytes are looked at
+// one at a time, which costs less than setting up a 16-byte comparison.
+template <int kNear, char... Set>
+__attribute__((always_inline)) inline const char *find_first_near(const char *lo, const char *p,
+                                                                  const char *end) {
+#pragma GCC unroll 4
+    for (int i = 0; i < kNear; i++, p++)
+        if (p == end || in_set<Set...>(*p))
+            return p;
+    return find_first<Set...>(lo, p, end);
+}
+
 /* ---- Parse frame: reports ---- */
 
 // The format attribute lets clang check the callers' formats instead of
@@ -801,7 +814,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             // Only '%' and a backslash end a stretch of the run.  A backslash
             // takes the next character with it, unless that is the text's end
             // or the string's zero byte.
-            p = find_first<'%', '\\'>(lo, p, end);
+            p = find_first_near<3, '%', '\\'>(lo, p, end);
             if (p < end && *p == '\\')
                 p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
             continue;
