@@ -120,6 +120,33 @@ __attribute__((always_inline)) inline const char *find_first_near(const char *lo
     return find_first<Set...>(lo, p, end);
 }
 
+// One flag per byte value: set for the zero byte and the bytes of `Set`.
+template <char... Set> struct StopBytes { bool stop[256]; };
+
+template <char... Set> constexpr StopBytes<Set...> make_stop_bytes() {
+    StopBytes<Set...> bytes{};
+    bytes.stop[0] = true;
+    ((bytes.stop[static_cast<unsigned char>(Set)] = true), ...);
+    return bytes;
+}
+
+template <char... Set> constexpr StopBytes<Set...> stop_bytes = make_stop_bytes<Set...>();
+
+// As find_first, where `end` is a string's zero byte and no zero byte comes
+// before it, for runs that are most often short, like the literal text
+// between two fields.  The first `kNear` bytes are looked up one at a time in
+// a table that also stops at the zero byte, so no end test is needed and the
+// loads stay inside the string, zero byte included.
+template <int kNear, char... Set>
+__attribute__((always_inline)) inline const char *
+find_first_in_string(const char *lo, const char *p, const char *end) {
+#pragma GCC unroll 16
+    for (int i = 0; i < kNear; i++, p++)
+        if (stop_bytes<Set...>.stop[static_cast<unsigned char>(*p)])
+            return p;
+    return find_first<Set...>(lo, p, end);
+}
+
 /* ---- Parse frame: reports ---- */
 
 // The format attribute lets clang check the callers' formats instead of
@@ -1243,7 +1270,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             if (!no_breaks) {
                 q = next == '{' || next == '\n' || next == '\0'
                         ? p + 1
-                        : find_first<'{', '\n'>(format, p + 1, end);
+                        : find_first_in_string<3, '{', '\n'>(format, p + 1, end);
             }
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
