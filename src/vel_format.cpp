@@ -852,13 +852,23 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             p += 2;
             continue;
         }
-        if (run != nullptr) {
+        // The scan of a caller's text (the one without `kLeading`) tests the
+        // room for the run, the conversion and the terminator at once; inside
+        // the splitter the two tests below cost less than the registers a
+        // third path takes there.  Either way the same records are written
+        // before the same failure.
+        constexpr bool kJoinRoomTests = !kLeading;
+        if (kJoinRoomTests && run != nullptr && array_end - slot > 2) {
+            close_run(p);
+        } else {
+            if (run != nullptr) {
+                if (!has_room())
+                    return -2;
+                close_run(p);
+            }
             if (!has_room())
                 return -2;
-            close_run(p);
         }
-        if (!has_room())
-            return -2;
         *slot = fresh_spec();
         if (const char *r = parse_plain_spec(slot, p, end); r != nullptr) {
             slot->offset = offset16(text, p);
