@@ -840,8 +840,11 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 run = p;
             // Only '%' and a backslash end a stretch of the run.  A backslash
             // takes the next character with it, unless that is the text's end
-            // or the string's zero byte.
-            p = find_first_near<3, '%', '\\'>(lo, p, end);
+            // or the string's zero byte.  The runs inside a field's format
+            // text are most often a byte or two, so fewer bytes are looked at
+            // one at a time there.
+            constexpr int kNearBytes = kLeading ? 2 : 3;
+            p = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
             if (p < end && *p == '\\')
                 p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
             continue;
