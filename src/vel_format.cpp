@@ -120,29 +120,35 @@ __attribute__((always_inline)) inline const char *find_first_near(const char *lo
     return find_first<Set...>(lo, p, end);
 }
 
-// One flag per byte value: set for the zero byte and the bytes of `Set`.
-template <char... Set> struct StopBytes { bool stop[256]; };
+// One flag per byte value.
+struct ByteTable {
+    bool on[256];
+};
 
-template <char... Set> constexpr StopBytes<Set...> make_stop_bytes() {
-    StopBytes<Set...> bytes{};
-    bytes.stop[0] = true;
-    ((bytes.stop[static_cast<unsigned char>(Set)] = true), ...);
+// The table that is set for the zero byte and the bytes of `Set`.
+template <char... Set> constexpr ByteTable make_stop_bytes() {
+    ByteTable bytes{};
+    bytes.on[0] = true;
+    ((bytes.on[static_cast<unsigned char>(Set)] = true), ...);
     return bytes;
 }
 
-template <char... Set> constexpr StopBytes<Set...> stop_bytes = make_stop_bytes<Set...>();
+template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>();
 
-// As find_first, where `end` is a string's zero byte and no zero byte comes
-// before it, for runs that are most often short, like the literal text
-// between two fields.  The first `kNear` bytes are looked up one at a time in
-// a table that also stops at the zero byte, so no end test is needed and the
-// loads stay inside the string, zero byte included.
-template <int kNear, char... Set>
-__attribute__((always_inline)) inline const char *
-find_first_in_string(const char *lo, const char *p, const char *end) {
+// As find_first, for runs that are most often short, like the literal text
+// between two fields, where the byte at `end` is one that `kStops` stops at
+// (the string's zero byte, or the byte that closes a text).  The first
+// `kNear` bytes are looked up one at a time in `kStops`, which needs no end
+// test and keeps the loads at or before `end`; a longer run goes on to the
+// 16-byte scan for `Set`.  `kStops` holds `Set` and may hold more: then the
+// result can be an earlier byte of `kStops` that is not in `Set`, which the
+// caller passes over.
+template <int kNear, const ByteTable &kStops, char... Set>
+__attribute__((always_inline)) inline const char *find_first_stopped(const char *lo, const char *p,
+                                                                     const char *end) {
 #pragma GCC unroll 16
     for (int i = 0; i < kNear; i++, p++)
-        if (stop_bytes<Set...>.stop[static_cast<unsigned char>(*p)])
+        if (kStops.on[static_cast<unsigned char>(*p)])
             return p;
     return find_first<Set...>(lo, p, end);
 }
@@ -651,6 +657,32 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
     spec->length = static_cast<int16_t>(r - percent + 1);
 }
 
+// Whether `p` may be read and lies in the text.  With `kEndStops` the byte at
+// `end` is known to stop every scan of a spec list by itself (see
+// ends_at_stop_byte), so the scans test the byte they read and not its place.
+template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
+    return kEndStops || p < end;
+}
+
+// Reads the number of at most four digits that starts at `p` into `slot` of a
+// fresh record, noting whether it is the first with a leading '0'.  Four
+// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
+// position after the digits, or null at a fifth digit.
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *
+read_plain_number(vel_spec_rec *spec, int16_t &slot, const char *p, const char *end) {
+    if (spec->zero_pad < 0)
+        spec->zero_pad = *p == '0' ? 1 : 0;
+    int n = *p++ - '0';
+    for (int digits = 1; in_text<kEndStops>(p, end) && is_decimal_digit(*p); digits++) {
+        if (digits == 4)
+            return nullptr;
+        n = n * 10 + (*p++ - '0');
+    }
+    slot = static_cast<int16_t>(n);
+    return p;
+}
+
 // The shape that nearly every conversion takes: '%', an optional '-'
 // and '#' in that order, a width, a '.' with a precision, length letters,
 // and the conversion character, each number of at most four digits.  On a
@@ -660,42 +692,36 @@ void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, co
 // fifth digit, a second '.', the text's end) returns null with the slot
 // partly written, to be made fresh again and read by the general parser
 // from the start.  Nothing here reports, so no message can be lost or moved.
+template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     const char *p = percent + 1;
-    if (p < end && *p == '-') {
+    if (in_text<kEndStops>(p, end) && *p == '-') {
         spec->left = 1;
         p++;
     }
-    if (p < end && *p == '#') {
+    if (in_text<kEndStops>(p, end) && *p == '#') {
         spec->alt = 1;
         p++;
     }
-    // Four digits cannot wrap a 16-bit slot, so none needs the wrap rule.
-    auto read_number = [&](int16_t &slot) {
-        if (spec->zero_pad < 0)
-            spec->zero_pad = *p == '0' ? 1 : 0;
-        int n = *p++ - '0';
-        for (int digits = 1; p < end && is_decimal_digit(*p); digits++) {
-            if (digits == 4)
-                return false;
-            n = n * 10 + (*p++ - '0');
-        }
-        slot = static_cast<int16_t>(n);
-        return true;
-    };
-    if (p < end && is_decimal_digit(*p) && !read_number(spec->width))
-        return nullptr;
-    if (p < end && *p == '.') {
+    if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
+        p = read_plain_number<kEndStops>(spec, spec->width, p, end);
+        if (p == nullptr)
+            return nullptr;
+    }
+    if (in_text<kEndStops>(p, end) && *p == '.') {
         spec->dots = 1;
         p++;
-        if (p < end && is_decimal_digit(*p)) {
-            if (!read_number(spec->precision))
+        if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
+            p = read_plain_number<kEndStops>(spec, spec->precision, p, end);
+            if (p == nullptr)
                 return nullptr;
             spec->max_width = spec->precision;
         }
     }
-    for (; p < end; p++) {
+    // The byte at `end`, when it stops the scans, is no conversion character
+    // and no length letter, so the loop ends before it.
+    for (; in_text<kEndStops>(p, end); p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const SpecClass kind = spec_classes.kind[c];
         // The conversion character, which most often follows at once, is
@@ -755,15 +781,15 @@ constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 // scan must run, from `resume` when it is set (after the record written
 // here), else from the start (the slot, perhaps written in part, is then
 // made fresh again by the scan).
-__attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_handle *handle,
-                                                                   const char *text,
-                                                                   const char *end,
-                                                                   const char *&resume) {
+template <bool kEndStops>
+__attribute__((always_inline)) inline bool
+read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
+                        const char *&resume) {
     vel_spec_rec *const slot = handle->spec_next;
     if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
         return false;
     *slot = fresh_spec();
-    const char *r = parse_plain_spec(slot, text, end);
+    const char *r = parse_plain_spec<kEndStops>(slot, text, end);
     if (r == nullptr)
         return false;
     slot->length = static_cast<int16_t>(r - text + 1); // `offset` is 0
@@ -776,16 +802,30 @@ __attribute__((always_inline)) inline bool read_leading_plain_spec(vel_parse_han
     return true;
 }
 
+// The bytes that end a stretch of a literal run in a spec list: '%' and the
+// backslash, and the bytes that may stand at a text's end.
+constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
+
+// Whether the byte at a text's end stops every scan of its spec list by
+// itself: the zero byte that ends a string, or the '}' or '/' that closes a
+// field's format text.  None of them is '%', a backslash, a conversion
+// character or a byte a conversion goes on with, so the scans need not test
+// their place against `end` before each byte.
+inline bool ends_at_stop_byte(const char *end) {
+    return *end == '\0' || *end == '}' || *end == '/';
+}
+
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
-// field.
+// field.  `kEndStops` says that the text ends at a stop byte (see
+// ends_at_stop_byte).
 //
 // `resume`, when given, is where the scan goes on after the text's first
 // record, a conversion that the caller has written into the cursor's slot
 // and completed as the scan would (see vel_parse_fspecs).  With `kLeading`
 // the scan reads a leading conversion of the common shape that way
 // itself, after the tests for the empty text and "%s".
-template <bool kLeading = false>
+template <bool kLeading, bool kEndStops>
 __attribute__((always_inline)) inline int
 parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
                 const char *resume = nullptr) {
@@ -813,7 +853,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         return 1;
     }
 
-    if (kLeading && read_leading_plain_spec(handle, text, end, resume))
+    if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, resume))
         return 1;
 
     int count = 0;
@@ -844,12 +884,23 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             // text are most often a byte or two, so fewer bytes are looked at
             // one at a time there.
             constexpr int kNearBytes = kLeading ? 2 : 3;
-            p = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
-            if (p < end && *p == '\\')
-                p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+            if constexpr (kEndStops) {
+                // The stop byte at `end` keeps the table lookups from passing
+                // it; a zero byte, '}' or '/' inside a caller's text also stops
+                // them, and is passed over as a byte of the run.
+                p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p, end);
+                if (*p == '\\')
+                    p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+                else if (*p != '%' && p < end)
+                    p++;
+            } else {
+                p = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
+                if (p < end && *p == '\\')
+                    p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+            }
             continue;
         }
-        if (p + 1 < end && p[1] == '%') {
+        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
             if (run == nullptr)
                 run = p + 1;
             p += 2;
@@ -873,7 +924,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 return -2;
         }
         *slot = fresh_spec();
-        if (const char *r = parse_plain_spec(slot, p, end); r != nullptr) {
+        if (const char *r = parse_plain_spec<kEndStops>(slot, p, end); r != nullptr) {
             slot->offset = offset16(text, p);
             slot->length = static_cast<int16_t>(r - p + 1);
             slot++;
@@ -927,18 +978,30 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
 // texts in vel_parse_fspecs take none of its register saves.  `resume`, when
 // given, is where the scan goes on after a first conversion that the
 // caller has already written into the cursor's slot.
+template <bool kEndStops>
 __attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
                                              const char *end, const char *resume) {
-    return parse_spec_list(handle, text, end, text, resume);
+    return parse_spec_list<false, kEndStops>(handle, text, end, text, resume);
+}
+
+template <bool kEndStops>
+__attribute__((always_inline)) inline int
+parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
+    const char *resume = nullptr;
+    if (read_leading_plain_spec<kEndStops>(handle, text, end, resume))
+        return 1;
+    return scan_spec_list<kEndStops>(handle, text, end, resume);
 }
 
 } // namespace
 
 extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
-    const char *resume = nullptr;
-    if (read_leading_plain_spec(handle, text, end, resume))
-        return 1;
-    return scan_spec_list(handle, text, end, resume);
+    // A caller's text most often ends at a string's zero byte or at the byte
+    // that closes a field's format text; any other end takes the scans that
+    // test every place against it.
+    if (ends_at_stop_byte(end))
+        return parse_caller_spec_list<true>(handle, text, end);
+    return parse_caller_spec_list<false>(handle, text, end);
 }
 
 /* ---- Field splitting: field checks ---- */
@@ -1163,7 +1226,9 @@ __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *
         // The scans may load from the start of the text's own string.
         const char *text = rec->format >= 0 ? format + rec->format : vel_default_format;
         const char *lo = rec->format >= 0 ? format : vel_default_format;
-        const int n = parse_spec_list<true>(handle, text, text + rec->format_len, lo);
+        // A format text ends at the '/' or '}' that closes it, or at the
+        // string's zero byte; the default one at its zero byte.
+        const int n = parse_spec_list<true, true>(handle, text, text + rec->format_len, lo);
         if (n == -1)
             return nullptr;
         // -2: no room in the spec array; the field keeps its format text.
@@ -1283,7 +1348,8 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             if (!no_breaks) {
                 q = next == '{' || next == '\n' || next == '\0'
                         ? p + 1
-                        : find_first_in_string<3, '{', '\n'>(format, p + 1, end);
+                        : find_first_stopped<3, stop_bytes<'{', '\n'>, '{', '\n'>(format, p + 1,
+                                                                                  end);
             }
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
