@@ -164,6 +164,34 @@ TEST(SpecListParser, CompletesEachSpecification) {
     });
 }
 
+TEST(SpecListParser, EndsWhereverTheTextEnds) {
+    // The byte at `end` belongs to no run and goes on no conversion, whether
+    // it is one that could (a digit, a letter, '%', '-') or one that closes a
+    // text; a '}', '/' or zero byte before `end` is a byte of the run.
+    check({
+        {"%5d", 1, "d 0/3 zero_pad=0 width=5", {missing_conversion("%5d")}, 0, 2},
+        {"%12d", 1, "2 0/3 zero_pad=0 width=1", {missing_conversion("%12d")}, 0, 2},
+        {"%-5s", 1, "- 0/2", {missing_conversion("%-5s")}, 0, 1},
+        {"%.5s", 1, "5 0/3 dots=1", {missing_conversion("%.5s")}, 0, 2},
+        {"%lld", 1, "l 0/3 l=1", {missing_conversion("%lld")}, 0, 2},
+        {"%d%s", 1, "d 0/2", {}, 0, 2},
+        {"ab%d", 1, "+ 0/2", {}, 0, 2},
+        {"ab%%d", 2, "+ 0/2; % 2/2", {missing_conversion("ab%%d")}, 0, 3},
+        {"a\\%d", 1, "+ 0/2", {}, 0, 2},
+        {"a}b/c%d", 2, "+ 0/5; d 5/2", {}},
+        {"a}b/c%d", 1, "+ 0/3", {}, 0, 3},
+        {"%d}/%s", 3, "d 0/2; + 2/2; s 4/2", {}},
+        {std::string("%d\0x%s", 6), 3, "d 0/2; + 2/2; s 4/2", {}},
+        {"%-#12.34lldxyz",
+         2,
+         "d 0/11 l=2 left=1 zero_pad=0 dots=1 alt=1 width=12 precision=34 "
+         "max_width=34; + 11/2",
+         {},
+         0,
+         13},
+    });
+}
+
 TEST(SpecListParser, LeadingAtGroups) {
     check({
         {"%@*@d", 1, "d 0/5 at_stars=1 at_length=3", {}},
