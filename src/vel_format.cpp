@@ -8,6 +8,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -372,11 +373,11 @@ inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
 }
 
-// The body of vel_parse_roles, inlined into the field splitter.
-__attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_handle *handle,
-                                                                   const char *format,
-                                                                   const char *descriptor,
-                                                                   vel_field_rec *rec) {
+// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
+// is set when the descriptor gives the field a number other than 0.
+__attribute__((always_inline)) inline const char *
+parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
+                 vel_field_rec *rec, bool &numbered) {
     uint64_t flags = 0;
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
@@ -389,6 +390,8 @@ __attribute__((always_inline)) inline const char *parse_descriptor(vel_parse_han
             rec->flags = flags;
             rec->role = role != 0 ? role : 'V';
             rec->number = number;
+            if (number != 0)
+                numbered = true;
             return p;
         }
         // The classes in the order they are met, so that each byte takes
@@ -454,7 +457,8 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
         rec->number = 0;
         return nullptr;
     }
-    return parse_descriptor(handle, format, descriptor, rec);
+    bool numbered = false;
+    return parse_descriptor(handle, format, descriptor, rec, numbered);
 }
 
 /* ---- Conversion specs: conversion spec parser ---- */
@@ -664,22 +668,19 @@ template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
     return kEndStops || p < end;
 }
 
-// Reads the number of at most four digits that starts at `p` into `slot` of a
-// fresh record, noting whether it is the first with a leading '0'.  Four
-// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
-// position after the digits, or null at a fifth digit.
+// Reads the number of at most four digits that starts at `p` into `value`.
+// Four digits cannot wrap a 16-bit slot, so none needs the wrap rule.
+// Returns the position after the digits, or null at a fifth digit.
 template <bool kEndStops>
-__attribute__((always_inline)) inline const char *
-read_plain_number(vel_spec_rec *spec, int16_t &slot, const char *p, const char *end) {
-    if (spec->zero_pad < 0)
-        spec->zero_pad = *p == '0' ? 1 : 0;
+__attribute__((always_inline)) inline const char *read_plain_number(const char *p, const char *end,
+                                                                    int &value) {
     int n = *p++ - '0';
     for (int digits = 1; in_text<kEndStops>(p, end) && is_decimal_digit(*p); digits++) {
         if (digits == 4)
             return nullptr;
         n = n * 10 + (*p++ - '0');
     }
-    slot = static_cast<int16_t>(n);
+    value = n;
     return p;
 }
 
@@ -704,19 +705,26 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
         spec->alt = 1;
         p++;
     }
+    // `zero_pad` tells whether the first digit of the conversion is a '0'.
     if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
-        p = read_plain_number<kEndStops>(spec, spec->width, p, end);
+        spec->zero_pad = *p == '0' ? 1 : 0;
+        int width;
+        p = read_plain_number<kEndStops>(p, end, width);
         if (p == nullptr)
             return nullptr;
+        spec->width = static_cast<int16_t>(width);
     }
     if (in_text<kEndStops>(p, end) && *p == '.') {
         spec->dots = 1;
         p++;
         if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
-            p = read_plain_number<kEndStops>(spec, spec->precision, p, end);
+            if (spec->zero_pad < 0)
+                spec->zero_pad = *p == '0' ? 1 : 0;
+            int precision;
+            p = read_plain_number<kEndStops>(p, end, precision);
             if (p == nullptr)
                 return nullptr;
-            spec->max_width = spec->precision;
+            spec->precision = spec->max_width = static_cast<int16_t>(precision);
         }
     }
     // The byte at `end`, when it stops the scans, is no conversion character
@@ -889,16 +897,23 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 // it; a zero byte, '}' or '/' inside a caller's text also stops
                 // them, and is passed over as a byte of the run.
                 p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p, end);
-                if (*p == '\\')
-                    p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
-                else if (*p != '%' && p < end)
-                    p++;
+                if (*p != '%') {
+                    if (*p == '\\')
+                        p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+                    else if (p < end)
+                        p++;
+                    continue;
+                }
             } else {
                 p = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
-                if (p < end && *p == '\\')
+                if (p == end)
+                    break;
+                if (*p == '\\') {
                     p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+                    continue;
+                }
             }
-            continue;
+            // A '%' ends the run's stretch, and goes on below at once.
         }
         if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
             if (run == nullptr)
@@ -1156,13 +1171,14 @@ scan_field_part(vel_parse_handle *handle, const char *format, const char *p, con
 
 // Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
 // zero byte.  Returns the position after its closing '}', or null when the
-// parse fails.
+// parse fails.  `numbered` is set when the field has a number, and
+// `specs_lost`, when given, when its spec list found no room.
 __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *handle,
                                                               const char *format, const char *end,
-                                                              const char *brace,
-                                                              vel_field_rec *rec) {
+                                                              const char *brace, vel_field_rec *rec,
+                                                              bool &numbered, bool *specs_lost) {
     rec->start = offset16(format, brace + 1);
-    const char *p = parse_descriptor(handle, format, brace + 1, rec);
+    const char *p = parse_descriptor(handle, format, brace + 1, rec, numbered);
     if (p == nullptr)
         return nullptr;
     if (*p != ':') {
@@ -1234,6 +1250,8 @@ __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *
         // -2: no room in the spec array; the field keeps its format text.
         rec->specs = n >= 0 ? first : nullptr;
         rec->spec_count = n >= 0 ? static_cast<uint16_t>(n) : 0;
+        if (n == -2 && specs_lost != nullptr)
+            *specs_lost = true;
     }
 
     if ((handle->flags & VEL_PARSE_CHECK) != 0 && !check_field(handle, format, rec))
@@ -1277,6 +1295,17 @@ bool too_long(vel_parse_handle *handle, size_t length) {
     return true;
 }
 
+// Sets `content`, `format`, `encoding` and `end` to VEL_OFF_NONE, the bytes
+// of all four being 0xff, with one store: the four stand together.
+inline void mark_parts_absent(vel_field_rec *rec) {
+    static_assert(offsetof(vel_field_rec, format) == offsetof(vel_field_rec, content) + 2 &&
+                  offsetof(vel_field_rec, encoding) == offsetof(vel_field_rec, content) + 4 &&
+                  offsetof(vel_field_rec, end) == offsetof(vel_field_rec, content) + 6);
+    static_assert(VEL_OFF_NONE == -1);
+    const uint64_t absent = ~uint64_t{0};
+    memcpy(&rec->content, &absent, sizeof absent);
+}
+
 // The pass of vel_parse_fields over the string [format, end), end being its
 // zero byte.  With `kFresh` the records are known to be blank (the parse
 // entry's arrays), so each record is written whole, its unused members as
@@ -1304,10 +1333,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
         if constexpr (kFresh)
             *rec = vel_field_rec{};
         rec->start = offset16(format, p);
-        rec->content = VEL_OFF_NONE;
-        rec->format = VEL_OFF_NONE;
-        rec->encoding = VEL_OFF_NONE;
-        rec->end = VEL_OFF_NONE;
+        mark_parts_absent(rec);
         rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
 
         if (*p == '\n') {
@@ -1332,13 +1358,9 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             rec->end = offset16(format, q + 2);
             p = q + 2;
         } else if (*p == '{') {
-            p = parse_field(handle, format, end, p, rec);
+            p = parse_field(handle, format, end, p, rec, numbered, specs_lost);
             if (p == nullptr)
                 return -1;
-            if (specs_lost != nullptr && rec->format != VEL_OFF_NONE && rec->specs == nullptr)
-                *specs_lost = true;
-            if (rec->number != 0)
-                numbered = true;
         } else {
             // The byte at `p` is neither '{' nor a newline nor the zero
             // byte.  A run of that one byte, as the blank between two
