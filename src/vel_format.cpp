@@ -382,6 +382,25 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
+    // One role or modifier letter, the most frequent descriptor after the
+    // empty one, is taken whole.  The byte after a letter lies inside the
+    // string, since the letter is no zero byte.
+    if (const unsigned char c = static_cast<unsigned char>(*p);
+        descriptor_tables.kind[c] != DescriptorClass::end &&
+        descriptor_tables.kind[static_cast<unsigned char>(p[1])] == DescriptorClass::end) {
+        if (descriptor_tables.kind[c] == DescriptorClass::role) {
+            rec->flags = 0;
+            rec->role = c;
+            rec->number = 0;
+            return p + 1;
+        }
+        if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+            rec->flags = descriptor_tables.modifier_bit[c];
+            rec->role = 'V';
+            rec->number = 0;
+            return p + 1;
+        }
+    }
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const DescriptorClass kind = descriptor_tables.kind[c];
