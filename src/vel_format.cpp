@@ -535,6 +535,17 @@ constexpr auto make_spec_classes() {
 
 constexpr auto spec_classes = make_spec_classes();
 
+// The classes as the common-shape reader below sees them: 'D', 'O' and 'U',
+// which also set `l_count`, are rare enough to be left to the general parser.
+constexpr auto make_plain_spec_classes() {
+    auto t = make_spec_classes();
+    for (const char *c = "DOU"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = SpecClass::unsupported;
+    return t;
+}
+
+constexpr auto plain_spec_classes = make_plain_spec_classes();
+
 inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -670,6 +681,22 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
+// Makes `slot` a fresh spec slot.  With SSE2 the record is two 16-byte stores
+// and one of four bytes, whose values stay in registers over a whole list.
+inline void write_fresh_spec(vel_spec_rec *slot) {
+#if defined(__SSE2__)
+    static_assert(sizeof(vel_spec_rec) == 36);
+    static constexpr vel_spec_rec fresh = fresh_spec();
+    const auto *from = reinterpret_cast<const char *>(&fresh);
+    auto *to = reinterpret_cast<char *>(slot);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), load16(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), load16(from + 16));
+    memcpy(to + 32, from + 32, 4);
+#else
+    *slot = fresh_spec();
+#endif
+}
+
 // Fills in what follows from the whole conversion once it has ended at `r`.
 void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, const char *r) {
     if (spec->max_width < 0 && spec->precision >= 0)
@@ -705,13 +732,14 @@ __attribute__((always_inline)) inline const char *read_plain_number(const char *
 
 // The shape that nearly every conversion takes: '%', an optional '-'
 // and '#' in that order, a width, a '.' with a precision, length letters,
-// and the conversion character, each number of at most four digits.  On a
-// fresh slot this adds what the general parser would add for such a text,
-// applies the completion's rules for `max_width` and `l_count`, and returns
-// the conversion character's position.  Anything else (another character, a
-// fifth digit, a second '.', the text's end) returns null with the slot
-// partly written, to be made fresh again and read by the general parser
-// from the start.  Nothing here reports, so no message can be lost or moved.
+// and a conversion character other than 'D', 'O' or 'U', each number of at
+// most four digits.  On a fresh slot this adds what the general parser would
+// add for such a text, applies the completion's rule for `max_width`, and
+// returns the conversion character's position.  Anything else (another
+// character, a fifth digit, a second '.', the text's end) returns null with
+// the slot partly written, to be made fresh again and read by the general
+// parser from the start.  Nothing here reports, so no message can be lost or
+// moved.
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
@@ -750,13 +778,11 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     // and no length letter, so the loop ends before it.
     for (; in_text<kEndStops>(p, end); p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const SpecClass kind = spec_classes.kind[c];
+        const SpecClass kind = plain_spec_classes.kind[c];
         // The conversion character, which most often follows at once, is
         // tested on its own before the length letters' jump.
         if (kind == SpecClass::conversion) {
             spec->conv = c;
-            if (c == 'D' || c == 'O' || c == 'U')
-                spec->l_count = 1;
             return p;
         }
         switch (kind) {
@@ -815,7 +841,7 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
     vel_spec_rec *const slot = handle->spec_next;
     if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
         return false;
-    *slot = fresh_spec();
+    write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
     if (r == nullptr)
         return false;
@@ -957,7 +983,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             if (!has_room())
                 return -2;
         }
-        *slot = fresh_spec();
+        write_fresh_spec(slot);
         if (const char *r = parse_plain_spec<kEndStops>(slot, p, end); r != nullptr) {
             slot->offset = offset16(text, p);
             slot->length = static_cast<int16_t>(r - p + 1);
@@ -966,7 +992,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             p = r + 1;
             continue;
         }
-        *slot = fresh_spec();
+        write_fresh_spec(slot);
 
         const char *before = p;
         if (p + 1 < end && p[1] == '@') {
