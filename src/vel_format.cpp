@@ -826,6 +826,19 @@ constexpr vel_spec_rec make_plain_string_spec() {
 
 constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 
+// Writes the list of "%s" at the cursor under the room rule, with the scan's
+// result, 1 or -2.  `array_end` is the end of the spec array.
+__attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
+                                                                  vel_spec_rec *array_end) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(array_end - slot > 1))
+        return -2;
+    slot[0] = plain_string_spec;
+    slot[1] = vel_spec_rec{};
+    handle->spec_next = slot + 2;
+    return 1;
+}
+
 // Most format texts that begin with a conversion begin with one of the
 // common shape, and many are nothing more.  This reads such a first
 // conversion into the cursor's slot, under the scan's own room test, and
@@ -837,9 +850,9 @@ constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 template <bool kEndStops>
 __attribute__((always_inline)) inline bool
 read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
-                        const char *&resume) {
+                        vel_spec_rec *array_end, const char *&resume) {
     vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && handle->specs + handle->spec_count - slot > 1))
+    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
         return false;
     write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
@@ -881,8 +894,7 @@ inline bool ends_at_stop_byte(const char *end) {
 template <bool kLeading, bool kEndStops>
 __attribute__((always_inline)) inline int
 parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
-                const char *resume = nullptr) {
-    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+                vel_spec_rec *array_end, const char *resume = nullptr) {
     vel_spec_rec *slot = handle->spec_next;
     // A record may take a slot only when the slot after it, for the
     // terminator, also lies inside the array.  Counted as a distance, since
@@ -897,16 +909,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         return 0;
     }
 
-    if (resume == nullptr && end - text == 2 && text[0] == '%' && text[1] == 's') {
-        if (!has_room())
-            return -2;
-        slot[0] = plain_string_spec;
-        slot[1] = vel_spec_rec{};
-        handle->spec_next = slot + 2;
-        return 1;
-    }
+    if (resume == nullptr && end - text == 2 && text[0] == '%' && text[1] == 's')
+        return write_plain_string_list(handle, array_end);
 
-    if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, resume))
+    if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
         return 1;
 
     int count = 0;
@@ -1041,14 +1047,16 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
 template <bool kEndStops>
 __attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
                                              const char *end, const char *resume) {
-    return parse_spec_list<false, kEndStops>(handle, text, end, text, resume);
+    return parse_spec_list<false, kEndStops>(handle, text, end, text,
+                                             handle->specs + handle->spec_count, resume);
 }
 
 template <bool kEndStops>
 __attribute__((always_inline)) inline int
 parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
     const char *resume = nullptr;
-    if (read_leading_plain_spec<kEndStops>(handle, text, end, resume))
+    if (read_leading_plain_spec<kEndStops>(handle, text, end, handle->specs + handle->spec_count,
+                                           resume))
         return 1;
     return scan_spec_list<kEndStops>(handle, text, end, resume);
 }
@@ -1218,10 +1226,9 @@ scan_field_part(vel_parse_handle *handle, const char *format, const char *p, con
 // zero byte.  Returns the position after its closing '}', or null when the
 // parse fails.  `numbered` is set when the field has a number, and
 // `specs_lost`, when given, when its spec list found no room.
-__attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *handle,
-                                                              const char *format, const char *end,
-                                                              const char *brace, vel_field_rec *rec,
-                                                              bool &numbered, bool *specs_lost) {
+__attribute__((always_inline)) inline const char *
+parse_field(vel_parse_handle *handle, const char *format, const char *end, const char *brace,
+            vel_field_rec *rec, vel_spec_rec *spec_end, bool &numbered, bool *specs_lost) {
     rec->start = offset16(format, brace + 1);
     const char *p = parse_descriptor(handle, format, brace + 1, rec, numbered);
     if (p == nullptr)
@@ -1268,35 +1275,34 @@ __attribute__((always_inline)) inline const char *parse_field(vel_parse_handle *
     rec->text_len = static_cast<int16_t>(p - (brace + 1));
     rec->end = static_cast<int16_t>(offset16(format, p) + 1);
 
+    int n = 0; // the spec list's records, or -2 when it found no room
+    vel_spec_rec *const first = handle->spec_next;
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
         rec->format_len = format_len;
+        // A format text ends at the '/' or '}' that closes it, or at the
+        // string's zero byte.  The scans may load from the string's start.
+        n = parse_spec_list<true, true>(handle, format_text, format_text + format_len, format,
+                                        spec_end);
+        if (n == -1)
+            return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
                vel_role_wants_default_format(rec->role)) {
         rec->format = VEL_OFF_DEFAULT;
         rec->format_len = 2;
+        n = write_plain_string_list(handle, spec_end);
     } else {
         rec->format_len = 0;
     }
-
-    if (rec->format == VEL_OFF_NONE) {
+    if (rec->format == VEL_OFF_NONE || n == -2) {
+        // -2: no room in the spec array; the field keeps its format text.
         rec->specs = nullptr;
         rec->spec_count = 0;
-    } else {
-        vel_spec_rec *first = handle->spec_next;
-        // The scans may load from the start of the text's own string.
-        const char *text = rec->format >= 0 ? format + rec->format : vel_default_format;
-        const char *lo = rec->format >= 0 ? format : vel_default_format;
-        // A format text ends at the '/' or '}' that closes it, or at the
-        // string's zero byte; the default one at its zero byte.
-        const int n = parse_spec_list<true, true>(handle, text, text + rec->format_len, lo);
-        if (n == -1)
-            return nullptr;
-        // -2: no room in the spec array; the field keeps its format text.
-        rec->specs = n >= 0 ? first : nullptr;
-        rec->spec_count = n >= 0 ? static_cast<uint16_t>(n) : 0;
         if (n == -2 && specs_lost != nullptr)
             *specs_lost = true;
+    } else {
+        rec->specs = first;
+        rec->spec_count = static_cast<uint16_t>(n);
     }
 
     if ((handle->flags & VEL_PARSE_CHECK) != 0 && !check_field(handle, format, rec))
@@ -1364,6 +1370,8 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
                  bool *specs_lost = nullptr, bool no_breaks = false) {
     vel_field_rec *const records = handle->field_next;
     const uint32_t capacity = handle->field_count;
+    // The spec array's end; the handle's arrays are the parse's own while it runs.
+    vel_spec_rec *const spec_end = handle->specs + handle->spec_count;
     if (*format == '\0') {
         if (capacity != 0)
             records[0] = vel_field_rec{};
@@ -1403,7 +1411,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             rec->end = offset16(format, q + 2);
             p = q + 2;
         } else if (*p == '{') {
-            p = parse_field(handle, format, end, p, rec, numbered, specs_lost);
+            p = parse_field(handle, format, end, p, rec, spec_end, numbered, specs_lost);
             if (p == nullptr)
                 return -1;
         } else {
