@@ -878,7 +878,7 @@ constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
 // character or a byte a conversion goes on with, so the scans need not test
 // their place against `end` before each byte.
 inline bool ends_at_stop_byte(const char *end) {
-    return *end == '\0' || *end == '}' || *end == '/';
+    return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
 }
 
 // The spec list parser proper.  `lo` is the lowest address the scans may load
