@@ -327,6 +327,24 @@ constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
 
 } // namespace
 
+namespace {
+
+// Whether `name` is at most `n` bytes long and strncmp(name, word, n) is 0,
+// in one pass: the bytes agree up to the name's zero byte within `n`, or for
+// all `n` bytes with the zero byte right after them.  The first byte decides
+// most entries of a table.
+inline bool names_word(const char *name, const char *word, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        if (name[i] != word[i])
+            return false;
+        if (name[i] == '\0')
+            return true;
+    }
+    return name[n] == '\0';
+}
+
+} // namespace
+
 extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len) {
     if (len == 0)
         return 0;
@@ -342,10 +360,7 @@ extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *wor
         return 0;
     const size_t n = static_cast<size_t>(len);
     for (const vel_name_entry *e = table; e->name != nullptr; e++) {
-        // A name longer than the word cannot match; one of at most `n` bytes
-        // matches when strncmp finds the word equal up to the name's zero.
-        // The first bytes decide most entries without either call.
-        if (e->name[0] == word[0] && strnlen(e->name, n + 1) <= n && strncmp(e->name, word, n) == 0)
+        if (names_word(e->name, word, n))
             return e->value;
     }
     return 0;
