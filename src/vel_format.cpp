@@ -17,6 +17,13 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 without AVX2 in the build's baseline, the size count has a
+// second version for processors that have it, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#define VEL_COUNT_AVX2 1
+#include <immintrin.h>
+#endif
+
 /* ---- Parse frame: records ---- */
 
 extern "C" const char vel_default_format[] = "%s";
@@ -1498,8 +1505,79 @@ inline size_t lane_sum(__m128i counts) {
 
 #endif
 
+#if defined(VEL_COUNT_AVX2)
+
+__attribute__((target("avx2"))) inline __m256i load32(const char *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// As count_block, on 32 bytes.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+                                                          __m256i &percents) {
+    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
+                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
+    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+}
+
+__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// count_estimate_bytes with 32-byte loads, for strings of at least 32 bytes
+// on processors with AVX2.
+__attribute__((target("avx2"))) EstimateCounts count_estimate_bytes_avx2(const char *p,
+                                                                         const char *end) {
+    EstimateCounts n;
+    while (end - p >= 32) {
+        // Byte lanes count to at most 255: one round takes 255 blocks at most.
+        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
+        const char *const stop = p + blocks * 32;
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        for (; stop - p >= 128; p += 128) {
+            count_block32(load32(p), breaks, percents);
+            count_block32(load32(p + 32), breaks, percents);
+            count_block32(load32(p + 64), breaks, percents);
+            count_block32(load32(p + 96), breaks, percents);
+        }
+        for (; p < stop; p += 32)
+            count_block32(load32(p), breaks, percents);
+        n.braces_and_newlines += lane_sum32(breaks);
+        n.percents += lane_sum32(percents);
+    }
+    if (p < end) {
+        // The last 32 bytes, with the lanes already counted masked off.
+        alignas(32) static constexpr char kTailMask[64] = {
+            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        const __m256i keep = load32(kTailMask + (end - p));
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        count_block32(load32(end - 32), breaks, percents);
+        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
+        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
+    }
+    return n;
+}
+
+// Strings shorter than this are counted 16 bytes at a time: the 32-byte
+// count would save less than the test for the processor costs.
+constexpr long kCountAvx2Min = 256;
+
+#endif
+
 // Counts '{' and newlines together, and '%', in [p, end).
 EstimateCounts count_estimate_bytes(const char *p, const char *end) {
+#if defined(VEL_COUNT_AVX2)
+    if (end - p >= kCountAvx2Min && __builtin_cpu_supports("avx2"))
+        return count_estimate_bytes_avx2(p, end);
+#endif
     EstimateCounts n;
 #if defined(__SSE2__)
     const char *const lo = p;

@@ -128,6 +128,48 @@ TEST(CountFields, EstimatesBothArraysAndTheLength) {
     }
 }
 
+// Long strings are counted many bytes at a time; every byte must still count
+// once, wherever it falls in a block, in the last partial block, or across
+// the rounds in which the per-lane counters are summed.
+TEST(CountFields, CountsEveryByteOfLongStrings) {
+    const struct {
+        const char *name;
+        size_t length;
+        std::vector<size_t> marks; // places of '{', '\n' and '%' in turn
+        size_t every = 0;          // also a '%' at each multiple of this
+    } cases[] = {
+        {"short, ends of 16-byte blocks", 47, {0, 15, 16, 31, 32, 46}},
+        {"just below 256 bytes", 255, {0, 31, 32, 223, 224, 239, 240, 254}},
+        {"256 bytes", 256, {0, 31, 32, 63, 224, 225, 254, 255}},
+        {"257 bytes, one byte past the blocks", 257, {0, 128, 255, 256}},
+        {"odd tail", 1000, {1, 33, 511, 967, 968, 983, 984, 998, 999}},
+        {"one lane hit in every block", 20000, {19999}, 32},
+        {"every byte of one lane in two rounds", 16400, {0}, 16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string s(c.length, 'x');
+        const char kinds[] = {'{', '\n', '%'};
+        for (size_t i = 0; i < c.marks.size(); i++)
+            s[c.marks[i]] = kinds[i % 3];
+        for (size_t i = 0; c.every != 0 && i < s.size(); i += c.every)
+            if (s[i] == 'x')
+                s[i] = '%';
+        size_t breaks = 0;
+        size_t percents = 0;
+        for (const char ch : s) {
+            breaks += ch == '{' || ch == '\n';
+            percents += ch == '%';
+        }
+        ASSERT_LT(2 * (1 + breaks) + 2 * percents + 3, 8192u) << "stays below the caps";
+        uint32_t field_slots = 0;
+        uint32_t spec_slots = 0;
+        vel_count_fields(nullptr, s.c_str(), nullptr, &field_slots, &spec_slots);
+        EXPECT_EQ(field_slots, 2 * (1 + breaks) + 1);
+        EXPECT_EQ(spec_slots, 2 * (1 + breaks) + 2 * percents + 3);
+    }
+}
+
 TEST(CountFields, NullLengthIsSkipped) {
     uint32_t field_slots = 0;
     uint32_t spec_slots = 0;
