@@ -303,21 +303,11 @@ TEST(ConversionSpecParser, TakesASpecCopyPerMessageEvenWithoutCallback) {
         {"%Jd", 1},   {"%!7d", 1}, {"%!d", 1}, {"%J!7!d", 3}, {"%!", 1},
         {"%...d", 0}, {"%5", 0},   {"%n", 0},  {"%5d", 0},
     };
-    vel_parse_handle silent{};
-    vel_parse_handle reporting{};
-    Capture cap;
-    cap.attach(reporting);
     for (const auto &c : cases) {
-        for (vel_parse_handle *h :
-             {static_cast<vel_parse_handle *>(nullptr), &silent, &reporting}) {
-            SCOPED_TRACE(std::string(c.text) + (h == nullptr   ? " (null handle)"
-                                                : h == &silent ? " (no callback)"
-                                                               : " (callback)"));
-            const auto order = ring_order();
+        vel_test::expect_printable_copies(c.text, c.copies, [&](vel_parse_handle *h) {
             vel_spec_rec spec = fresh_slot();
             vel_parse_format_spec(h, &spec, c.text, c.text + strlen(c.text), c.text);
-            EXPECT_EQ(vel_printable2("", 0, 0), order[c.copies % order.size()]);
-        }
+        });
     }
 }
 

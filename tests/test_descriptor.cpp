@@ -262,21 +262,11 @@ TEST(DescriptorParser, TakesAPrintableCopyPerMessageEvenWithoutCallback) {
         {"{x:y}", 1},   {"{xyz:y}", 3}, {"{Nc:y}", 1}, {"{Ncc:y}", 2}, {"{VL:y}", 1},
         {"{,zz:y}", 0}, {"{V\\", 0},    {"{V:y}", 0},  {"{xVV:y}", 2},
     };
-    vel_parse_handle silent{};
-    vel_parse_handle reporting{};
-    Capture cap;
-    cap.attach(reporting);
     for (const auto &c : cases) {
-        for (vel_parse_handle *h :
-             {static_cast<vel_parse_handle *>(nullptr), &silent, &reporting}) {
-            SCOPED_TRACE(std::string(c.format) + (h == nullptr   ? " (null handle)"
-                                                  : h == &silent ? " (no callback)"
-                                                                 : " (callback)"));
-            const auto order = ring_order();
+        vel_test::expect_printable_copies(c.format, c.copies, [&](vel_parse_handle *h) {
             vel_field_rec rec = garbage_record();
             vel_parse_roles(h, c.format, c.format + 1, &rec);
-            EXPECT_EQ(vel_printable2("", 0, 0), order[c.copies % order.size()]);
-        }
+        });
     }
 }
 
