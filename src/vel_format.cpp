@@ -913,7 +913,11 @@ inline bool ends_at_stop_byte(const char *end) {
 // and completed as the scan would (see vel_parse_fspecs).  With `kLeading`
 // the scan reads a leading conversion of the common shape that way
 // itself, after the tests for the empty text and "%s".
-template <bool kLeading, bool kEndStops>
+//
+// With `kAmple` the caller has found a slot for every byte of the text and
+// one for the terminator (see has_ample_room), so no room test can fail and
+// none is made.
+template <bool kLeading, bool kEndStops, bool kAmple = false>
 __attribute__((always_inline)) inline int
 parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
                 vel_spec_rec *array_end, const char *resume = nullptr) {
@@ -921,7 +925,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     // A record may take a slot only when the slot after it, for the
     // terminator, also lies inside the array.  Counted as a distance, since
     // `slot + 1` would point beyond the array when the cursor is at its end.
-    auto has_room = [&] { return array_end - slot > 1; };
+    auto has_room = [&] { return kAmple || array_end - slot > 1; };
 
     if (resume == nullptr && !(text < end)) {
         if (!(slot < array_end))
@@ -938,7 +942,9 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         return 1;
 
     int count = 0;
-    const char *run = nullptr; // start of the open literal run
+    // Where the literal run that is open would start: the position after the
+    // last record.  A run is open when the scan has gone past it.
+    const char *run = text;
     auto close_run = [&](const char *run_end) {
         *slot = vel_spec_rec{};
         slot->conv = '+';
@@ -946,19 +952,16 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         slot->length = static_cast<int16_t>(run_end - run);
         slot++;
         count++;
-        run = nullptr;
     };
 
     const char *p = text;
     if (resume != nullptr) {
         slot++;
         count++;
-        p = resume;
+        p = run = resume;
     }
     while (p < end) {
         if (*p != '%') {
-            if (run == nullptr)
-                run = p;
             // Only '%' and a backslash end a stretch of the run.  A backslash
             // takes the next character with it, unless that is the text's end
             // or the string's zero byte.  The runs inside a field's format
@@ -989,7 +992,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             // A '%' ends the run's stretch, and goes on below at once.
         }
         if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
-            if (run == nullptr)
+            // A run that "%%" opens starts at its second '%'.
+            if (run == p)
                 run = p + 1;
             p += 2;
             continue;
@@ -1000,10 +1004,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         // third path takes there.  Either way the same records are written
         // before the same failure.
         constexpr bool kJoinRoomTests = !kLeading;
-        if (kJoinRoomTests && run != nullptr && array_end - slot > 2) {
+        if (kJoinRoomTests && run != p && (kAmple || array_end - slot > 2)) {
             close_run(p);
         } else {
-            if (run != nullptr) {
+            if (run != p) {
                 if (!has_room())
                     return -2;
                 close_run(p);
@@ -1017,7 +1021,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             slot->length = static_cast<int16_t>(r - p + 1);
             slot++;
             count++;
-            p = r + 1;
+            p = run = r + 1;
             continue;
         }
         write_fresh_spec(slot);
@@ -1039,6 +1043,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 complete_spec(slot, text, p, end);
                 slot++;
                 count++;
+                run = end;
                 break;
             }
             slot->at_length = static_cast<int16_t>(q - p);
@@ -1050,9 +1055,9 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         complete_spec(slot, text, p, r);
         slot++;
         count++;
-        p = r + 1;
+        p = run = r + 1;
     }
-    if (run != nullptr) {
+    if (run < end) {
         if (!has_room())
             return -2;
         close_run(end);
@@ -1062,6 +1067,17 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     return count;
 }
 
+// Whether the spec array holds, from the cursor on, a slot for every byte of
+// [text, end) and one more for the terminator.  Every record of a list
+// starts at a byte of its own, so a list can then never run out of room.
+// Compared in bytes, which spares a division by the slot's size.
+inline bool has_ample_room(const vel_parse_handle *handle, const char *text, const char *end,
+                           const vel_spec_rec *array_end) {
+    const auto room = reinterpret_cast<const char *>(array_end) -
+                      reinterpret_cast<const char *>(handle->spec_next);
+    return room > (end - text) * static_cast<long>(sizeof(vel_spec_rec));
+}
+
 // The list scan for a caller's text, kept out of line so that the short
 // texts in vel_parse_fspecs take none of its register saves.  `resume`, when
 // given, is where the scan goes on after a first conversion that the
@@ -1069,8 +1085,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
 template <bool kEndStops>
 __attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
                                              const char *end, const char *resume) {
-    return parse_spec_list<false, kEndStops>(handle, text, end, text,
-                                             handle->specs + handle->spec_count, resume);
+    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+    if (has_ample_room(handle, text, end, array_end))
+        return parse_spec_list<false, kEndStops, true>(handle, text, end, text, array_end, resume);
+    return parse_spec_list<false, kEndStops>(handle, text, end, text, array_end, resume);
 }
 
 template <bool kEndStops>
