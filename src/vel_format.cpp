@@ -557,16 +557,50 @@ constexpr auto make_spec_classes() {
 
 constexpr auto spec_classes = make_spec_classes();
 
-// The classes as the common-shape reader below sees them: 'D', 'O' and 'U',
-// which also set `l_count`, are rare enough to be left to the general parser.
-constexpr auto make_plain_spec_classes() {
-    auto t = make_spec_classes();
+// What the common-shape reader below does with a byte after the numbers:
+// ends the conversion with it (kPlainConversion), adds one to the length
+// letter counter at that byte offset of the record, or gives up (0).  'D',
+// 'O' and 'U', which also set `l_count`, are rare enough to be left to the
+// general parser.
+constexpr uint8_t kPlainConversion = 0xff;
+
+constexpr auto make_plain_spec_actions() {
+    struct {
+        uint8_t action[256];
+    } t{};
+    for (int c = 0; c < 256; c++) {
+        switch (spec_classes.kind[c]) {
+        case SpecClass::conversion:
+            t.action[c] = kPlainConversion;
+            break;
+        case SpecClass::h:
+            t.action[c] = offsetof(vel_spec_rec, h_count);
+            break;
+        case SpecClass::j:
+            t.action[c] = offsetof(vel_spec_rec, j_count);
+            break;
+        case SpecClass::l:
+            t.action[c] = offsetof(vel_spec_rec, l_count);
+            break;
+        case SpecClass::q:
+            t.action[c] = offsetof(vel_spec_rec, q_count);
+            break;
+        case SpecClass::t:
+            t.action[c] = offsetof(vel_spec_rec, t_count);
+            break;
+        case SpecClass::z:
+            t.action[c] = offsetof(vel_spec_rec, z_count);
+            break;
+        default:
+            break;
+        }
+    }
     for (const char *c = "DOU"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = SpecClass::unsupported;
+        t.action[static_cast<unsigned char>(*c)] = 0;
     return t;
 }
 
-constexpr auto plain_spec_classes = make_plain_spec_classes();
+constexpr auto plain_spec_actions = make_plain_spec_actions();
 
 inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
@@ -800,35 +834,14 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     // and no length letter, so the loop ends before it.
     for (; in_text<kEndStops>(p, end); p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const SpecClass kind = plain_spec_classes.kind[c];
-        // The conversion character, which most often follows at once, is
-        // tested on its own before the length letters' jump.
-        if (kind == SpecClass::conversion) {
+        const uint8_t action = plain_spec_actions.action[c];
+        if (action == kPlainConversion) {
             spec->conv = c;
             return p;
         }
-        switch (kind) {
-        case SpecClass::l:
-            spec->l_count++;
-            break;
-        case SpecClass::h:
-            spec->h_count++;
-            break;
-        case SpecClass::z:
-            spec->z_count++;
-            break;
-        case SpecClass::j:
-            spec->j_count++;
-            break;
-        case SpecClass::t:
-            spec->t_count++;
-            break;
-        case SpecClass::q:
-            spec->q_count++;
-            break;
-        default:
+        if (action == 0)
             return nullptr;
-        }
+        reinterpret_cast<unsigned char *>(spec)[action]++; // a length letter's counter
     }
     return nullptr;
 }
@@ -961,7 +974,12 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         p = run = resume;
     }
     while (p < end) {
-        if (*p != '%') {
+        // Whether a run is open at the '%' that `p` reaches below: always
+        // when the scan went through a stretch of it to get there.
+        bool run_open = true;
+        if (*p == '%') {
+            run_open = run != p;
+        } else {
             // Only '%' and a backslash end a stretch of the run.  A backslash
             // takes the next character with it, unless that is the text's end
             // or the string's zero byte.  The runs inside a field's format
@@ -971,8 +989,11 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             if constexpr (kEndStops) {
                 // The stop byte at `end` keeps the table lookups from passing
                 // it; a zero byte, '}' or '/' inside a caller's text also stops
-                // them, and is passed over as a byte of the run.
-                p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p, end);
+                // them, and is passed over as a byte of the run.  The byte at
+                // `p` is no '%' and lies before `end`, so only a backslash
+                // there needs a look.
+                if (*p != '\\')
+                    p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p + 1, end);
                 if (*p != '%') {
                     if (*p == '\\')
                         p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
@@ -993,7 +1014,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         }
         if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
             // A run that "%%" opens starts at its second '%'.
-            if (run == p)
+            if (!run_open)
                 run = p + 1;
             p += 2;
             continue;
@@ -1004,10 +1025,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         // third path takes there.  Either way the same records are written
         // before the same failure.
         constexpr bool kJoinRoomTests = !kLeading;
-        if (kJoinRoomTests && run != p && (kAmple || array_end - slot > 2)) {
+        if (kJoinRoomTests && run_open && (kAmple || array_end - slot > 2)) {
             close_run(p);
         } else {
-            if (run != p) {
+            if (run_open) {
                 if (!has_room())
                     return -2;
                 close_run(p);
