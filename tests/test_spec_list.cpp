@@ -279,6 +279,12 @@ TEST(SpecListParser, RoomForEveryRecordAndTheTerminator) {
         {"%d", 4, 4, -2, {}},
         {"%@@d", 1, 0, -2, {}},
         {"%@", 1, 0, -2, {}},
+        // In 'a%' every byte starts a record, the most a text of two bytes
+        // can have: it fits in a slot a byte and one for the terminator.
+        {"a%", 3, 0, 2, {"error: field format missing format character: a%"}},
+        {"a%", 2, 0, -2, {}},
+        {"a%", 13, 10, 2, {"error: field format missing format character: a%"}},
+        {"a%", 13, 11, -2, {}},
         // An empty text needs only its terminator.
         {"", 4, 3, 0, {}},
         {"", 4, 4, -2, {}},
