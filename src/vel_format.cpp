@@ -954,6 +954,11 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
         return 1;
 
+    // A caller's list is counted at the end by the slots it took; inside
+    // the splitter, where a list holds a record or two, a counter costs less
+    // than that division.
+    constexpr bool kCountBySlots = !kLeading;
+    vel_spec_rec *const first = slot;
     int count = 0;
     // Where the literal run that is open would start: the position after the
     // last record.  A run is open when the scan has gone past it.
@@ -964,7 +969,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         slot->offset = offset16(text, run);
         slot->length = static_cast<int16_t>(run_end - run);
         slot++;
-        count++;
+        if constexpr (!kCountBySlots)
+            count++;
     };
 
     const char *p = text;
@@ -1041,7 +1047,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             slot->offset = offset16(text, p);
             slot->length = static_cast<int16_t>(r - p + 1);
             slot++;
-            count++;
+            if constexpr (!kCountBySlots)
+                count++;
             p = run = r + 1;
             continue;
         }
@@ -1063,7 +1070,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 slot->conv = static_cast<uint8_t>(*end);
                 complete_spec(slot, text, p, end);
                 slot++;
-                count++;
+                if constexpr (!kCountBySlots)
+                    count++;
                 run = end;
                 break;
             }
@@ -1075,7 +1083,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             return -1;
         complete_spec(slot, text, p, r);
         slot++;
-        count++;
+        if constexpr (!kCountBySlots)
+            count++;
         p = run = r + 1;
     }
     if (run < end) {
@@ -1085,6 +1094,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     }
     *slot = vel_spec_rec{};
     handle->spec_next = slot + 1;
+    if constexpr (kCountBySlots)
+        return static_cast<int>(slot - first);
     return count;
 }
 
