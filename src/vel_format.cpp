@@ -770,17 +770,27 @@ template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
     return kEndStops || p < end;
 }
 
-// Reads the number of at most four digits that starts at `p` into `value`.
-// Four digits cannot wrap a 16-bit slot, so none needs the wrap rule.
-// Returns the position after the digits, or null at a fifth digit.
+// The byte at `p` when it lies in the text, else the zero byte, which the
+// readers below take for no part of a conversion.  The byte at `end` may
+// always be read.
+template <bool kEndStops> inline unsigned char byte_at(const char *p, const char *end) {
+    return in_text<kEndStops>(p, end) ? static_cast<unsigned char>(*p) : 0;
+}
+
+// Reads the number of at most four digits that starts at `p`, whose first
+// digit is `c`, into `value`, and leaves in `c` the byte after it.  Four
+// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
+// position after the digits, or null at a fifth digit.
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *read_plain_number(const char *p, const char *end,
-                                                                    int &value) {
-    int n = *p++ - '0';
-    for (int digits = 1; in_text<kEndStops>(p, end) && is_decimal_digit(*p); digits++) {
+                                                                    unsigned char &c, int &value) {
+    int n = c - '0';
+    c = byte_at<kEndStops>(++p, end);
+    for (int digits = 1; is_decimal_digit(static_cast<char>(c)); digits++) {
         if (digits == 4)
             return nullptr;
-        n = n * 10 + (*p++ - '0');
+        n = n * 10 + (c - '0');
+        c = byte_at<kEndStops>(++p, end);
     }
     value = n;
     return p;
@@ -795,45 +805,45 @@ __attribute__((always_inline)) inline const char *read_plain_number(const char *
 // character, a fifth digit, a second '.', the text's end) returns null with
 // the slot partly written, to be made fresh again and read by the general
 // parser from the start.  Nothing here reports, so no message can be lost or
-// moved.
+// moved.  Each byte is read once, into `c`: the record's byte members may
+// alias the text, so a byte read again after a store would be loaded again.
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     const char *p = percent + 1;
-    if (in_text<kEndStops>(p, end) && *p == '-') {
+    unsigned char c = byte_at<kEndStops>(p, end);
+    if (c == '-') {
         spec->left = 1;
-        p++;
+        c = byte_at<kEndStops>(++p, end);
     }
-    if (in_text<kEndStops>(p, end) && *p == '#') {
+    if (c == '#') {
         spec->alt = 1;
-        p++;
+        c = byte_at<kEndStops>(++p, end);
     }
     // `zero_pad` tells whether the first digit of the conversion is a '0'.
-    if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
-        spec->zero_pad = *p == '0' ? 1 : 0;
+    if (is_decimal_digit(static_cast<char>(c))) {
+        spec->zero_pad = c == '0' ? 1 : 0;
         int width;
-        p = read_plain_number<kEndStops>(p, end, width);
+        p = read_plain_number<kEndStops>(p, end, c, width);
         if (p == nullptr)
             return nullptr;
         spec->width = static_cast<int16_t>(width);
     }
-    if (in_text<kEndStops>(p, end) && *p == '.') {
+    if (c == '.') {
         spec->dots = 1;
-        p++;
-        if (in_text<kEndStops>(p, end) && is_decimal_digit(*p)) {
+        c = byte_at<kEndStops>(++p, end);
+        if (is_decimal_digit(static_cast<char>(c))) {
             if (spec->zero_pad < 0)
-                spec->zero_pad = *p == '0' ? 1 : 0;
+                spec->zero_pad = c == '0' ? 1 : 0;
             int precision;
-            p = read_plain_number<kEndStops>(p, end, precision);
+            p = read_plain_number<kEndStops>(p, end, c, precision);
             if (p == nullptr)
                 return nullptr;
             spec->precision = spec->max_width = static_cast<int16_t>(precision);
         }
     }
-    // The byte at `end`, when it stops the scans, is no conversion character
-    // and no length letter, so the loop ends before it.
-    for (; in_text<kEndStops>(p, end); p++) {
-        const unsigned char c = static_cast<unsigned char>(*p);
+    // The end of the text, and the stop byte at `end`, give no action.
+    for (;; c = byte_at<kEndStops>(++p, end)) {
         const uint8_t action = plain_spec_actions.action[c];
         if (action == kPlainConversion) {
             spec->conv = c;
@@ -843,7 +853,6 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
             return nullptr;
         reinterpret_cast<unsigned char *>(spec)[action]++; // a length letter's counter
     }
-    return nullptr;
 }
 
 } // namespace
