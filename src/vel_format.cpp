@@ -1460,10 +1460,10 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
     }
 
     const char *p = format;
-    uint32_t i = 0;
+    vel_field_rec *rec = records;
+    vel_field_rec *const records_end = records + capacity;
     bool numbered = false;
-    while (i < capacity) {
-        vel_field_rec *rec = &records[i];
+    while (rec < records_end) {
         if constexpr (kFresh)
             *rec = vel_field_rec{};
         rec->start = offset16(format, p);
@@ -1499,13 +1499,12 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             // The byte at `p` is neither '{' nor a newline nor the zero
             // byte.  A run of that one byte, as the blank between two
             // fields, is told by the byte after it without a scan.
-            const char next = p[1];
+            constexpr const ByteTable &text_stops = stop_bytes<'{', '\n'>;
             const char *q = end;
             if (!no_breaks) {
-                q = next == '{' || next == '\n' || next == '\0'
+                q = text_stops.on[static_cast<unsigned char>(p[1])]
                         ? p + 1
-                        : find_first_stopped<3, stop_bytes<'{', '\n'>, '{', '\n'>(format, p + 1,
-                                                                                  end);
+                        : find_first_stopped<3, text_stops, '{', '\n'>(format, p + 1, end);
             }
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
@@ -1515,17 +1514,17 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             rec->end = offset16(format, q);
             p = q;
         }
-        i++;
+        rec++;
         if (*p == '\0')
             break;
     }
 
-    if (i < capacity)
-        records[i] = vel_field_rec{};
-    handle->field_next = records + i;
+    if (rec < records_end)
+        *rec = vel_field_rec{};
+    handle->field_next = rec;
     if (!numbered)
         return 0;
-    return number_records(handle, format, i);
+    return number_records(handle, format, static_cast<uint32_t>(rec - records));
 }
 
 } // namespace
