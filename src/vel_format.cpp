@@ -1356,7 +1356,9 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     rec->text_len = static_cast<int16_t>(p - (brace + 1));
     rec->end = static_cast<int16_t>(offset16(format, p) + 1);
 
-    int n = 0; // the spec list's records, or -2 when it found no room
+    // The spec list's records, -2 when it found no room, or kNoList.
+    constexpr int kNoList = -3;
+    int n = kNoList;
     vel_spec_rec *const first = handle->spec_next;
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
@@ -1375,7 +1377,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     } else {
         rec->format_len = 0;
     }
-    if (rec->format == VEL_OFF_NONE || n == -2) {
+    if (n < 0) {
         // -2: no room in the spec array; the field keeps its format text.
         rec->specs = nullptr;
         rec->spec_count = 0;
