@@ -558,11 +558,16 @@ constexpr auto make_spec_classes() {
 constexpr auto spec_classes = make_spec_classes();
 
 // What the common-shape reader below does with a byte after the numbers:
-// ends the conversion with it (kPlainConversion), adds one to the length
-// letter counter at that byte offset of the record, or gives up (0).  'D',
-// 'O' and 'U', which also set `l_count`, are rare enough to be left to the
-// general parser.
+// ends the conversion with it (kPlainConversion), gives up (0), or adds one
+// to a length letter's counter, whose byte offset in the record the entry
+// is.  'D', 'O' and 'U', which also set `l_count`, are rare enough to be left
+// to the general parser.
 constexpr uint8_t kPlainConversion = 0xff;
+static_assert(offsetof(vel_spec_rec, l_count) > 0 && offsetof(vel_spec_rec, h_count) > 0 &&
+                  offsetof(vel_spec_rec, j_count) > 0 && offsetof(vel_spec_rec, t_count) > 0 &&
+                  offsetof(vel_spec_rec, z_count) > 0 && offsetof(vel_spec_rec, q_count) > 0 &&
+                  sizeof(vel_spec_rec) < kPlainConversion,
+              "no counter's offset may read as giving up or as the conversion");
 
 constexpr auto make_plain_spec_actions() {
     struct {
@@ -937,8 +942,9 @@ inline bool ends_at_stop_byte(const char *end) {
 // itself, after the tests for the empty text and "%s".
 //
 // With `kAmple` the caller has found a slot for every byte of the text and
-// one for the terminator (see has_ample_room), so no room test can fail and
-// none is made.
+// one for the terminator (see has_ample_room), so no room test can fail, and
+// the scan makes none (the shortcuts for the empty text and "%s" still make
+// theirs).
 template <bool kLeading, bool kEndStops, bool kAmple = false>
 __attribute__((always_inline)) inline int
 parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
@@ -969,8 +975,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     constexpr bool kCountBySlots = !kLeading;
     vel_spec_rec *const first = slot;
     int count = 0;
-    // Where the literal run that is open would start: the position after the
-    // last record.  A run is open when the scan has gone past it.
+    // Where the open literal run starts, or the run that the next byte would
+    // open: the text's start, the byte after the last record, or the second
+    // '%' of a "%%" that opened it.  A run is open once the scan has passed
+    // it; after a conversion that ends at `end` it lies beyond the text.
     const char *run = text;
     auto close_run = [&](const char *run_end) {
         *slot = vel_spec_rec{};
