@@ -993,7 +993,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     const char *p = text;
     if (resume != nullptr) {
         slot++;
-        count++;
+        if constexpr (!kCountBySlots)
+            count++;
         p = run = resume;
     }
     while (p < end) {
