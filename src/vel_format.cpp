@@ -1294,12 +1294,44 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 
 /* ---- Field splitting: field splitter ---- */
 
+// The bytes of a field's parts that stop their scans ('}', '/' and the
+// backslash) among the 16 from `block`, one bit each, as the last scan of
+// the field compared them; `block` is null before the first.  A field's
+// content and format text most often fit in one such comparison.
+struct PartStops {
+    const char *block = nullptr;
+    unsigned mask = 0;
+};
+
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
-// ends the string.
-__attribute__((always_inline)) inline const char *
-scan_field_part(vel_parse_handle *handle, const char *format, const char *p, const char *end) {
+// ends the string.  `seen` carries the 16 bytes compared last from one part
+// of a field to the next; a later part never starts before them.
+__attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
+                                                                  const char *format, const char *p,
+                                                                  const char *end,
+                                                                  PartStops &seen) {
+#if defined(__SSE2__)
+    if (seen.block == nullptr) {
+        // The 16 bytes from `p`, or the last 16 before `end` when fewer are
+        // left; the loads stay inside the string.
+        const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
+        if (block != nullptr)
+            seen = {block, set_mask<'}', '/', '\\'>(load16(block))};
+    }
+    if (seen.block != nullptr && p - seen.block < 16) {
+        if (const unsigned rest = seen.mask >> (p - seen.block); rest != 0) {
+            p += __builtin_ctz(rest);
+            if (*p != '\\')
+                return p;
+        } else {
+            p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+        }
+    }
+#else
+    (void)seen;
+#endif
     for (;;) {
         p = find_first<'}', '/', '\\'>(format, p, end);
         if (p == end || *p != '\\')
@@ -1329,7 +1361,8 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     }
 
     const char *content = p + 1;
-    p = scan_field_part(handle, format, content, end);
+    PartStops seen;
+    p = scan_field_part(handle, format, content, end, seen);
     if (p == nullptr)
         return nullptr;
     rec->content_len = static_cast<int16_t>(p - content);
@@ -1340,7 +1373,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     int16_t format_len = 0;
     if (*p == '/') {
         format_text = p + 1;
-        p = scan_field_part(handle, format, format_text, end);
+        p = scan_field_part(handle, format, format_text, end, seen);
         if (p == nullptr)
             return nullptr;
         format_len = static_cast<int16_t>(p - format_text);

@@ -492,4 +492,49 @@ TEST(Splitter, ShortLengthDoesNotShortenThePass) {
     }
 }
 
+// The ends of a field's content and format text do not depend on where the
+// field lies in the string: near its start, across 16-byte blocks, or within
+// the last 16 bytes before its end.  Backslashes escape a '}' or '/' on
+// either side of a block's edge.
+TEST(Splitter, PartsEndWhereverTheFieldLies) {
+    const struct {
+        const char *field;
+        int16_t content_len;
+        int16_t format_len;
+    } cases[] = {
+        {"{:name/%-8s}", 4, 4},
+        {"{:a\\}b/x\\/y}", 4, 4},
+        {"{:\\\\/%s}", 2, 2},
+        {"{:0123456789abcdef/%d}", 16, 2},
+        {"{:012345678901234\\}x/%d}", 18, 2},
+        {"{:x/0123456789abcdefghij%d}", 1, 22},
+        {"{:x/0123456789abcde\\/f}", 1, 18},
+        {"{:x}", 1, -1},
+    };
+    for (const auto &c : cases) {
+        for (size_t before = 0; before < 40; before++) {
+            for (size_t after : {0, 1, 5, 17}) {
+                const std::string input =
+                    std::string(before, 'a') + c.field + std::string(after, 'z');
+                SCOPED_TRACE(input);
+                Split s(8, 8);
+                ASSERT_EQ(s.run(input), 0);
+                const vel_field_rec &field = s.fields[before == 0 ? 0 : 1];
+                ASSERT_TRUE(is_field(field));
+                const auto content = static_cast<int16_t>(before + 2);
+                EXPECT_EQ(field.content, content);
+                EXPECT_EQ(field.content_len, c.content_len);
+                if (c.format_len < 0) {
+                    EXPECT_EQ(field.format, VEL_OFF_DEFAULT);
+                } else {
+                    EXPECT_EQ(field.format, content + c.content_len + 1);
+                    EXPECT_EQ(field.format_len, c.format_len);
+                }
+                EXPECT_EQ(field.end, static_cast<int16_t>(before + strlen(c.field)));
+                EXPECT_TRUE(s.cap.messages.empty());
+            }
+        }
+    }
+}
+
 } // namespace
