@@ -1295,9 +1295,10 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 /* ---- Field splitting: field splitter ---- */
 
 // The bytes of a field's parts that stop their scans ('}', '/' and the
-// backslash) among the 16 from `block`, one bit each, as the last scan of
-// the field compared them; `block` is null before the first.  A field's
-// content and format text most often fit in one such comparison.
+// backslash) among the 16 from `block`, one bit each, as the scan of the
+// field's first part compared them; `block` stays null when the string is
+// shorter than 16 bytes.  A field's content and format text most often fit
+// in one such comparison.
 struct PartStops {
     const char *block = nullptr;
     unsigned mask = 0;
@@ -1306,8 +1307,8 @@ struct PartStops {
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
-// ends the string.  `seen` carries the 16 bytes compared last from one part
-// of a field to the next; a later part never starts before them.
+// ends the string.  `seen` carries the stops of the first part's comparison
+// on to the field's later parts, which never start before its block.
 __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
                                                                   const char *format, const char *p,
                                                                   const char *end,
@@ -1315,7 +1316,8 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
 #if defined(__SSE2__)
     if (seen.block == nullptr) {
         // The 16 bytes from `p`, or the last 16 before `end` when fewer are
-        // left; the loads stay inside the string.
+        // left, or none in a string shorter than that: the loads stay inside
+        // the string.
         const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
         if (block != nullptr)
             seen = {block, set_mask<'}', '/', '\\'>(load16(block))};

@@ -242,6 +242,13 @@ TEST(Splitter, FailuresReportAndLeaveTheCursorWhereItWas) {
         // Failures of the descriptor and spec parsers end the pass as well.
         {"{VL:x}", {"error: field descriptor uses multiple types: '{VL:x}'"}},
         {"{:x/%n}", {"error: unsupported format: '%n}'"}},
+        // The same ends of the string when a field's parts lie in its last 16
+        // bytes, or run past the 16 bytes from the content's start.
+        {"0123456789abcdef{:a\\", {"error: backslash at the end of string"}},
+        {"{:0123456789abcdef/x\\", {"error: backslash at the end of string"}},
+        {"{:0123456789abc/\\", {"error: backslash at the end of string"}},
+        {"0123456789abcdef{:n/%d", {"error: missing closing '}': 0123456789abcdef{:n/%d"}},
+        {"{:0123456789abcdefgh", {"error: missing closing '}': {:0123456789abcdefgh"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
