@@ -930,6 +930,13 @@ inline bool ends_at_stop_byte(const char *end) {
     return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
 }
 
+// The position after the backslash at `p` in a spec list's text and the
+// byte it takes with it, unless that is the text's end or the string's zero
+// byte.
+inline const char *past_escape(const char *p, const char *end) {
+    return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
+}
+
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.  `kEndStops` says that the text ends at a stop byte (see
@@ -1004,11 +1011,9 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         if (*p == '%') {
             run_open = run != p;
         } else {
-            // Only '%' and a backslash end a stretch of the run.  A backslash
-            // takes the next character with it, unless that is the text's end
-            // or the string's zero byte.  The runs inside a field's format
-            // text are most often a byte or two, so fewer bytes are looked at
-            // one at a time there.
+            // Only '%' and a backslash (see past_escape) end a stretch of the
+            // run.  The runs inside a field's format text are most often a
+            // byte or two, so fewer bytes are looked at one at a time there.
             constexpr int kNearBytes = kLeading ? 2 : 3;
             if constexpr (kEndStops) {
                 // The stop byte at `end` keeps the table lookups from passing
@@ -1020,7 +1025,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                     p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p + 1, end);
                 if (*p != '%') {
                     if (*p == '\\')
-                        p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+                        p = past_escape(p, end);
                     else if (p < end)
                         p++;
                     continue;
@@ -1030,7 +1035,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 if (p == end)
                     break;
                 if (*p == '\\') {
-                    p += (p + 1 < end && p[1] != '\0') ? 2 : 1;
+                    p = past_escape(p, end);
                     continue;
                 }
             }
@@ -1607,6 +1612,14 @@ inline size_t lane_sum(__m128i counts) {
            static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
+// The lanes to keep of a string's last block, loaded over bytes partly
+// counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+alignas(32) constexpr char kTailMask[64] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
 #endif
 
 #if defined(VEL_COUNT_AVX2)
@@ -1656,10 +1669,6 @@ __attribute__((target("avx2"))) EstimateCounts count_estimate_bytes_avx2(const c
     }
     if (p < end) {
         // The last 32 bytes, with the lanes already counted masked off.
-        alignas(32) static constexpr char kTailMask[64] = {
-            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
         const __m256i keep = load32(kTailMask + (end - p));
         __m256i breaks = _mm256_setzero_si256();
         __m256i percents = _mm256_setzero_si256();
@@ -1704,10 +1713,7 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
     }
     if (p < end && end - lo >= 16) {
         // The last 16 bytes, with the lanes already counted masked off.
-        alignas(16) static constexpr char kTailMask[32] = {
-            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        const __m128i keep = load16(kTailMask + (end - p));
+        const __m128i keep = load16(kTailMask + 16 + (end - p));
         const __m128i v = load16(end - 16);
         __m128i breaks = _mm_setzero_si128();
         __m128i percents = _mm_setzero_si128();
