@@ -1005,42 +1005,39 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         p = run = resume;
     }
     while (p < end) {
-        // Whether a run is open at the '%' that `p` reaches below: always
-        // when the scan went through a stretch of it to get there.
-        bool run_open = true;
-        if (*p == '%') {
-            run_open = run != p;
-        } else {
-            // Only '%' and a backslash (see past_escape) end a stretch of the
-            // run.  The runs inside a field's format text are most often a
-            // byte or two, so fewer bytes are looked at one at a time there.
-            constexpr int kNearBytes = kLeading ? 2 : 3;
-            if constexpr (kEndStops) {
-                // The stop byte at `end` keeps the table lookups from passing
-                // it; a zero byte, '}' or '/' inside a caller's text also stops
-                // them, and is passed over as a byte of the run.  The byte at
-                // `p` is no '%' and lies before `end`, so only a backslash
-                // there needs a look.
-                if (*p != '\\')
-                    p = find_first_stopped<kNearBytes, spec_run_stops, '%', '\\'>(lo, p + 1, end);
-                if (*p != '%') {
-                    if (*p == '\\')
-                        p = past_escape(p, end);
-                    else if (p < end)
-                        p++;
-                    continue;
-                }
-            } else {
-                p = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
-                if (p == end)
-                    break;
-                if (*p == '\\') {
-                    p = past_escape(p, end);
-                    continue;
-                }
+        // The next '%' or backslash (see past_escape): only they end a
+        // stretch of the run.  The byte at `p` is looked at like the rest,
+        // so that a run of a byte or two costs a look a byte and one test of
+        // what stopped it.
+        const char *stop;
+        if constexpr (kEndStops) {
+            // The stop byte at `end` keeps the table lookups from passing it;
+            // a zero byte, '}' or '/' inside a caller's text also stops them,
+            // and is passed over as a byte of the run.
+            stop = find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
+            if (*stop != '%') {
+                if (*stop == '\\')
+                    p = past_escape(stop, end);
+                else
+                    p = stop < end ? stop + 1 : stop;
+                continue;
             }
-            // A '%' ends the run's stretch, and goes on below at once.
+        } else {
+            // The runs inside a field's format text are most often a byte or
+            // two, so fewer bytes are looked at one at a time there.
+            constexpr int kNearBytes = kLeading ? 3 : 4;
+            stop = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
+            if (stop == end)
+                break;
+            if (*stop == '\\') {
+                p = past_escape(stop, end);
+                continue;
+            }
         }
+        // Whether a run is open at this '%': `run` lies at or before `p`, so
+        // it is whenever the scan passed over a stretch of it to get here.
+        const bool run_open = run != stop;
+        p = stop;
         if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
             // A run that "%%" opens starts at its second '%'.
             if (!run_open)
