@@ -907,9 +907,10 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
     if (r == nullptr)
         return false;
-    slot->length = static_cast<int16_t>(r - text + 1); // `offset` is 0
-    if (r + 1 < end) {
-        resume = r + 1;
+    const char *next = r + 1;
+    slot->length = static_cast<int16_t>(next - text); // `offset` is 0
+    if (next < end) {
+        resume = next;
         return false;
     }
     slot[1] = vel_spec_rec{};
@@ -1064,12 +1065,13 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         }
         write_fresh_spec(slot);
         if (const char *r = parse_plain_spec<kEndStops>(slot, p, end); r != nullptr) {
+            const char *next = r + 1;
             slot->offset = offset16(text, p);
-            slot->length = static_cast<int16_t>(r - p + 1);
+            slot->length = static_cast<int16_t>(next - p);
             slot++;
             if constexpr (!kCountBySlots)
                 count++;
-            p = run = r + 1;
+            p = run = next;
             continue;
         }
         write_fresh_spec(slot);
