@@ -1135,11 +1135,12 @@ inline bool has_ample_room(const vel_parse_handle *handle, const char *text, con
 // The list scan for a caller's text, kept out of line so that the short
 // texts in vel_parse_fspecs take none of its register saves.  `resume`, when
 // given, is where the scan goes on after a first conversion that the
-// caller has already written into the cursor's slot.
+// caller has already written into the cursor's slot; `array_end`, the end of
+// the spec array, comes from the caller too, which needed it for that slot.
 template <bool kEndStops>
 __attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
-                                             const char *end, const char *resume) {
-    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+                                             const char *end, const char *resume,
+                                             vel_spec_rec *array_end) {
     if (has_ample_room(handle, text, end, array_end))
         return parse_spec_list<false, kEndStops, true>(handle, text, end, text, array_end, resume);
     return parse_spec_list<false, kEndStops>(handle, text, end, text, array_end, resume);
@@ -1149,10 +1150,10 @@ template <bool kEndStops>
 __attribute__((always_inline)) inline int
 parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
     const char *resume = nullptr;
-    if (read_leading_plain_spec<kEndStops>(handle, text, end, handle->specs + handle->spec_count,
-                                           resume))
+    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+    if (read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
         return 1;
-    return scan_spec_list<kEndStops>(handle, text, end, resume);
+    return scan_spec_list<kEndStops>(handle, text, end, resume, array_end);
 }
 
 } // namespace
