@@ -1005,7 +1005,9 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             count++;
         p = run = resume;
     }
-    while (p < end) {
+    // With `kEndStops` the scan leaves the loop where its search stops at
+    // `end`, or where a conversion reaches it, so the loop needs no test.
+    while (kEndStops || p < end) {
         // The next '%' or backslash (see past_escape): only they end a
         // stretch of the run.  The byte at `p` is looked at like the rest,
         // so that a run of a byte or two costs a look a byte and one test of
@@ -1017,10 +1019,13 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             // and is passed over as a byte of the run.
             stop = find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
             if (*stop != '%') {
-                if (*stop == '\\')
+                if (*stop == '\\') {
                     p = past_escape(stop, end);
-                else
-                    p = stop < end ? stop + 1 : stop;
+                    continue;
+                }
+                if (stop == end)
+                    break;
+                p = stop + 1;
                 continue;
             }
         } else {
@@ -1108,6 +1113,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         if constexpr (!kCountBySlots)
             count++;
         p = run = r + 1;
+        if (kEndStops && !(p < end))
+            break; // the conversion ended at `end`
     }
     if (run < end) {
         if (!has_room())
