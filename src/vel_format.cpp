@@ -1044,11 +1044,19 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         // it is whenever the scan passed over a stretch of it to get here.
         const bool run_open = run != stop;
         p = stop;
-        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
-            // A run that "%%" opens starts at its second '%'.
+        // A "%%" is no conversion: the run goes on over it, and a run that it
+        // opens starts at its second '%'.  With ample room the scan looks for
+        // it only where the common-shape reader below refuses a conversion,
+        // which spares the test at every other one, and then takes back the
+        // run it closed there.
+        auto is_percents = [&] { return in_text<kEndStops>(p + 1, end) && p[1] == '%'; };
+        auto step_over_percents = [&] {
             if (!run_open)
                 run = p + 1;
             p += 2;
+        };
+        if (!kAmple && is_percents()) {
+            step_over_percents();
             continue;
         }
         // The scan of a caller's text (the one without `kLeading`) tests the
@@ -1077,6 +1085,19 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             if constexpr (!kCountBySlots)
                 count++;
             p = run = next;
+            continue;
+        }
+        if (kAmple && is_percents()) {
+            // The run goes on from the slot it was closed in, and the list
+            // writes that slot and the next whole again before it ends or
+            // fails: as a record and the terminator, or a record and the
+            // conversion after it.  So the slots written here leave no trace.
+            // Without ample room a room test could fail on them instead.
+            static_assert(!kAmple || kCountBySlots, "a counter would count the run taken back");
+            static_assert(plain_spec_actions.action['%'] == 0, "the reader must refuse a \"%%\"");
+            if (run_open)
+                slot--;
+            step_over_percents();
             continue;
         }
         write_fresh_spec(slot);
