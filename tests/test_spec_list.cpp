@@ -285,6 +285,13 @@ TEST(SpecListParser, RoomForEveryRecordAndTheTerminator) {
         {"a%", 2, 0, -2, {}},
         {"a%", 13, 10, 2, {"error: field format missing format character: a%"}},
         {"a%", 13, 11, -2, {}},
+        // A "%%" takes no slot of its own, also where the room is exact.
+        {"a%%b", 2, 0, 1, {}},
+        {"a%%b", 1, 0, -2, {}},
+        {"%%%d", 3, 0, 2, {}},
+        {"%%%d", 2, 0, -2, {}},
+        {"x%%%d", 13, 10, 2, {}},
+        {"x%%%d", 13, 11, -2, {}},
         // An empty text needs only its terminator.
         {"", 4, 3, 0, {}},
         {"", 4, 4, -2, {}},
