@@ -847,10 +847,12 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
             spec->precision = spec->max_width = static_cast<int16_t>(precision);
         }
     }
-    // The end of the text, and the stop byte at `end`, give no action.
+    // The end of the text, and the stop byte at `end`, give no action.  Most
+    // conversions have no length letter, so the conversion character is the
+    // path laid out straight.
     for (;; c = byte_at<kEndStops>(++p, end)) {
         const uint8_t action = plain_spec_actions.action[c];
-        if (action == kPlainConversion) {
+        if (__builtin_expect(action == kPlainConversion, 1)) {
             spec->conv = c;
             return p;
         }
@@ -1063,9 +1065,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         // room for the run, the conversion and the terminator at once; inside
         // the splitter the two tests below cost less than the registers a
         // third path takes there.  Either way the same records are written
-        // before the same failure.
+        // before the same failure.  In a caller's text most conversions
+        // follow literal text, so closing a run is the path laid out straight.
         constexpr bool kJoinRoomTests = !kLeading;
-        if (kJoinRoomTests && run_open && (kAmple || array_end - slot > 2)) {
+        if (kJoinRoomTests && __builtin_expect(run_open, 1) && (kAmple || array_end - slot > 2)) {
             close_run(p);
         } else {
             if (run_open) {
