@@ -1,7 +1,19 @@
-// Runs one named case once with callgrind's collection switched on around it,
-// so that `valgrind --tool=callgrind --collect-atstart=no` counts exactly the
-// instructions of that call.  Each case runs once beforehand, uncounted, so
-// that lazy symbol binding and first-touch page faults stay out of the count.
+// Runs one named case under valgrind's callgrind, in one of two ways:
+//
+//   vel_icount CASE           runs the case once, uncounted, then again with
+//                             collection switched on around it, for
+//                             `--collect-atstart=no`: the count then holds the
+//                             harness's own few instructions around each call
+//                             too, and the profile shows the whole case.
+//   vel_icount --runs N CASE  runs the case N times and never switches
+//                             collection, for `--toggle-collect=FUNCTION`,
+//                             which counts what runs inside the function that
+//                             the case measures (`--list` names it), its
+//                             callees included.  The difference between two
+//                             runs and one is then exactly one warm run: lazy
+//                             symbol binding and first-touch page faults stay
+//                             in the first.
+//
 // Without valgrind the program just runs the case.
 
 #include "bump_allocator.hpp"
@@ -21,6 +33,7 @@
 #include <printf.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,52 +192,79 @@ int corpus_fspecs() {
 
 struct Case {
     const char *name;
+    const char *function; // the function whose instructions the case counts
     const char *what;
     int (*run)();
 };
 
 const Case kCases[] = {
-    {"fspecs_short", "vel_parse_fspecs on %-8s", [] { return parse_fspecs(kShortSpec); }},
-    {"printf_short", "parse_printf_format on %-8s", [] { return parse_printf(kShortSpec); }},
-    {"fspecs_mixed", "vel_parse_fspecs on the five-spec text",
+    {"fspecs_short", "vel_parse_fspecs", "vel_parse_fspecs on %-8s",
+     [] { return parse_fspecs(kShortSpec); }},
+    {"printf_short", "parse_printf_format", "parse_printf_format on %-8s",
+     [] { return parse_printf(kShortSpec); }},
+    {"fspecs_mixed", "vel_parse_fspecs", "vel_parse_fspecs on the five-spec text",
      [] { return parse_fspecs(kMixedSpecs); }},
-    {"printf_mixed", "parse_printf_format on the five-spec text",
+    {"printf_mixed", "parse_printf_format", "parse_printf_format on the five-spec text",
      [] { return parse_printf(kMixedSpecs); }},
-    {"fields_example", "vel_parse_fields, worked example, checks on, cleared arrays",
+    {"fields_example", "vel_parse_fields",
+     "vel_parse_fields, worked example, checks on, cleared arrays",
      [] { return parse_fields(kWorkedExample, VEL_PARSE_CHECK); }},
-    {"format_example", "vel_parse_format, worked example, checks on, bump hooks",
+    {"format_example", "vel_parse_format",
+     "vel_parse_format, worked example, checks on, bump hooks",
      [] { return parse_format_bump(kWorkedExample, VEL_PARSE_CHECK); }},
-    {"fields_literal_32000", "vel_parse_fields, 32000 bytes of literal text",
+    {"fields_literal_32000", "vel_parse_fields", "vel_parse_fields, 32000 bytes of literal text",
      [] { return parse_fields(literal_32000().c_str(), 0); }},
-    {"format_literal_32000", "vel_parse_format, 32000 bytes of literal text, bump hooks",
+    {"format_literal_32000", "vel_parse_format",
+     "vel_parse_format, 32000 bytes of literal text, bump hooks",
      [] { return parse_format_bump(literal_32000().c_str(), 0); }},
-    {"corpus_format_bump", "vel_parse_format over the corpus, bump hooks, flags 0",
-     [] { return corpus_format_bump(0); }},
-    {"corpus_format_bump_check", "vel_parse_format over the corpus, bump hooks, checks on",
+    {"corpus_format_bump", "vel_parse_format",
+     "vel_parse_format over the corpus, bump hooks, flags 0", [] { return corpus_format_bump(0); }},
+    {"corpus_format_bump_check", "vel_parse_format",
+     "vel_parse_format over the corpus, bump hooks, checks on",
      [] { return corpus_format_bump(VEL_PARSE_CHECK); }},
-    {"corpus_printf", "parse_printf_format over the printf corpus", [] { return corpus_printf(); }},
-    {"corpus_fspecs", "vel_parse_fspecs over the printf corpus", [] { return corpus_fspecs(); }},
-    {"format_dense_32000", "vel_parse_format, 32000 bytes of dense fields, bump hooks",
+    {"corpus_printf", "parse_printf_format", "parse_printf_format over the printf corpus",
+     [] { return corpus_printf(); }},
+    {"corpus_fspecs", "vel_parse_fspecs", "vel_parse_fspecs over the printf corpus",
+     [] { return corpus_fspecs(); }},
+    {"format_dense_32000", "vel_parse_format",
+     "vel_parse_format, 32000 bytes of dense fields, bump hooks",
      [] { return parse_format_bump(dense_32000().c_str(), 0); }},
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--list") == 0) {
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Case &c : kCases)
-            std::printf("%s\t%s\n", c.name, c.what);
-        return argc == 2 ? 0 : 2;
+            std::printf("%s\t%s\t%s\n", c.name, c.function, c.what);
+        return 0;
     }
+    int runs = 0; // 0: the run with collection switched on around it
+    if (argc == 4 && std::strcmp(argv[1], "--runs") == 0) {
+        runs = std::atoi(argv[2]);
+        if (runs < 1) {
+            std::fprintf(stderr, "vel_icount: --runs wants a count of 1 or more\n");
+            return 2;
+        }
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: vel_icount [--list | [--runs N] CASE]\n");
+        return 2;
+    }
+    const char *name = argv[argc - 1];
     for (const Case &c : kCases) {
-        if (std::strcmp(argv[1], c.name) != 0)
+        if (std::strcmp(name, c.name) != 0)
             continue;
-        c.run();
-        counting = true;
-        const int result = c.run();
+        int result = 0;
+        if (runs == 0) {
+            c.run();
+            counting = true;
+            result = c.run();
+        }
+        for (int i = 0; i < runs; i++)
+            result = c.run();
         std::printf("%s\t%d\n", c.name, result);
         return 0;
     }
-    std::fprintf(stderr, "vel_icount: no case named %s (try --list)\n", argv[1]);
+    std::fprintf(stderr, "vel_icount: no case named %s (try --list)\n", name);
     return 2;
 }
