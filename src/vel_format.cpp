@@ -1637,10 +1637,18 @@ inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
     percents = _mm_sub_epi8(percents, bytes_equal(v, '%'));
 }
 
+// As count_block, on the lanes of `keep` only.
+inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
+    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
+    breaks = _mm_sub_epi8(breaks, _mm_and_si128(brace_or_newline, keep));
+    percents = _mm_sub_epi8(percents, _mm_and_si128(bytes_equal(v, '%'), keep));
+}
+
+// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
 inline size_t lane_sum(__m128i counts) {
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) +
+           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
 }
 
 // The lanes to keep of a string's last block, loaded over bytes partly
@@ -1724,10 +1732,10 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
 #endif
     EstimateCounts n;
 #if defined(__SSE2__)
-    const char *const lo = p;
     while (end - p >= 16) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 16 < 255 ? (end - p) / 16 : 255;
+        // Byte lanes count to at most 255: one round takes 254 blocks at
+        // most, and the last round the string's tail besides.
+        const long blocks = (end - p) / 16 < 254 ? (end - p) / 16 : 254;
         const char *const stop = p + blocks * 16;
         __m128i breaks = _mm_setzero_si128();
         __m128i percents = _mm_setzero_si128();
@@ -1739,19 +1747,15 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
         }
         for (; p < stop; p += 16)
             count_block(load16(p), breaks, percents);
+        if (p < end && end - p < 16) {
+            // The last 16 bytes, inside the string since it has 16 at least,
+            // with the lanes already counted masked off.
+            count_block_lanes(load16(end - 16), load16(kTailMask + 16 + (end - p)), breaks,
+                              percents);
+            p = end;
+        }
         n.braces_and_newlines += lane_sum(breaks);
         n.percents += lane_sum(percents);
-    }
-    if (p < end && end - lo >= 16) {
-        // The last 16 bytes, with the lanes already counted masked off.
-        const __m128i keep = load16(kTailMask + 16 + (end - p));
-        const __m128i v = load16(end - 16);
-        __m128i breaks = _mm_setzero_si128();
-        __m128i percents = _mm_setzero_si128();
-        count_block(v, breaks, percents);
-        n.braces_and_newlines += lane_sum(_mm_and_si128(breaks, keep));
-        n.percents += lane_sum(_mm_and_si128(percents, keep));
-        return n;
     }
 #endif
     for (; p < end; p++) {
