@@ -1008,12 +1008,13 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
         p = run = resume;
     }
     // With `kEndStops` the scan leaves the loop where its search stops at
-    // `end`, or where a conversion reaches it, so the loop needs no test.
+    // `end`, where a conversion leaves nothing after it, or at an unclosed
+    // '@' group, so the loop needs no test of its own.
     while (kEndStops || p < end) {
         // The next '%' or backslash (see past_escape): only they end a
         // stretch of the run.  The byte at `p` is looked at like the rest,
-        // so that a run of a byte or two costs a look a byte and one test of
-        // what stopped it.
+        // so that a run of a byte or two before a conversion costs a look a
+        // byte and one test of what stopped it.
         const char *stop;
         if constexpr (kEndStops) {
             // The stop byte at `end` keeps the table lookups from passing it;
@@ -1091,11 +1092,13 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             continue;
         }
         if (kAmple && is_percents()) {
-            // The run goes on from the slot it was closed in, and the list
-            // writes that slot and the next whole again before it ends or
-            // fails: as a record and the terminator, or a record and the
-            // conversion after it.  So the slots written here leave no trace.
-            // Without ample room a room test could fail on them instead.
+            // After a "%%" a run is open: the one closed here, which goes on
+            // from its slot, or the one the "%%" opens in the fresh slot.
+            // Either way the list writes that slot and the next whole again
+            // before it ends or fails, as the run and the terminator or the
+            // run and the conversion after it, so the slots written here
+            // leave no trace.  Without ample room the room tests above could
+            // fail at a "%%", which needs no slot, so it is told first there.
             static_assert(!kAmple || kCountBySlots, "a counter would count the run taken back");
             static_assert(plain_spec_actions.action['%'] == 0, "the reader must refuse a \"%%\"");
             if (run_open)
@@ -1138,7 +1141,7 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             count++;
         p = run = r + 1;
         if (kEndStops && !(p < end))
-            break; // the conversion ended at `end`
+            break; // nothing is left after the conversion, or it ran to `end`
     }
     if (run < end) {
         if (!has_room())
