@@ -1100,7 +1100,8 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
             // leave no trace.  Without ample room the room tests above could
             // fail at a "%%", which needs no slot, so it is told first there.
             static_assert(!kAmple || kCountBySlots, "a counter would count the run taken back");
-            static_assert(plain_spec_actions.action['%'] == 0, "the reader must refuse a \"%%\"");
+            static_assert(plain_spec_actions.action[static_cast<unsigned char>('%')] == 0,
+                          "the reader must refuse a \"%%\"");
             if (run_open)
                 slot--;
             step_over_percents();
