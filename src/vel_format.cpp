@@ -253,7 +253,7 @@ extern "C" const char *vel_printable(const char *text) {
 
 /* ---- Field descriptors: role and modifier vocabulary ---- */
 
-extern "C" const vel_name_entry vel_role_names[] = {
+extern "C" constexpr vel_name_entry vel_role_names[] = {
     {'C', "color"},   {'D', "decoration"},   {'E', "error"},       {'F', "format"}, {'L', "label"},
     {'N', "note"},    {'P', "padding"},      {'T', "title"},       {'U', "units"},  {'V', "value"},
     {'W', "warning"}, {'[', "start-anchor"}, {']', "stop-anchor"}, {0, nullptr},
@@ -261,7 +261,7 @@ extern "C" const vel_name_entry vel_role_names[] = {
 
 namespace {
 
-const vel_name_entry vel_modifier_names[] = {
+constexpr vel_name_entry vel_modifier_names[] = {
     {VEL_MOD_ARGUMENT, "argument"},
     {VEL_MOD_COLON, "colon"},
     {VEL_MOD_COMMA, "comma"},
@@ -291,6 +291,51 @@ const vel_name_entry vel_modifier_names[] = {
     {VEL_MOD_WHITE, "white"},
     {0, nullptr},
 };
+
+// Where the entries of a built-in name table that begin with a given byte
+// start.  A name is a word only when the word begins with the name's first
+// byte, so a search need look at those entries alone; each built-in table
+// keeps them together, so the search ends at the first entry past them.
+struct NameIndex {
+    uint8_t start[256]; // the terminator's index when no name begins with the byte
+};
+
+constexpr size_t name_count(const vel_name_entry *table) {
+    size_t n = 0;
+    while (table[n].name != nullptr)
+        n++;
+    return n;
+}
+
+constexpr NameIndex make_name_index(const vel_name_entry *table) {
+    NameIndex index{};
+    const size_t n = name_count(table);
+    for (auto &start : index.start)
+        start = static_cast<uint8_t>(n);
+    for (size_t i = n; i-- > 0;)
+        index.start[static_cast<unsigned char>(table[i].name[0])] = static_cast<uint8_t>(i);
+    return index;
+}
+
+// Whether every name is non-empty and the names of each first byte stand
+// together, as the index needs.
+constexpr bool groups_first_bytes(const vel_name_entry *table) {
+    const size_t n = name_count(table);
+    for (size_t i = 0; i < n; i++) {
+        if (table[i].name[0] == '\0')
+            return false;
+        for (size_t j = 0; i > 0 && table[i].name[0] != table[i - 1].name[0] && j < i; j++) {
+            if (table[j].name[0] == table[i].name[0])
+                return false;
+        }
+    }
+    return n < 256;
+}
+
+static_assert(groups_first_bytes(vel_role_names) && groups_first_bytes(vel_modifier_names));
+
+constexpr NameIndex role_name_index = make_name_index(vel_role_names);
+constexpr NameIndex modifier_name_index = make_name_index(vel_modifier_names);
 
 // What one byte of a descriptor means when it stands on its own.
 enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
@@ -366,6 +411,17 @@ extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *wor
     if (len == 0 || *word == '\0')
         return 0;
     const size_t n = static_cast<size_t>(len);
+    const NameIndex *index = table == vel_role_names       ? &role_name_index
+                             : table == vel_modifier_names ? &modifier_name_index
+                                                           : nullptr;
+    if (index != nullptr) {
+        for (const vel_name_entry *e = table + index->start[static_cast<unsigned char>(*word)];
+             e->name != nullptr && e->name[0] == *word; e++) {
+            if (names_word(e->name, word, n))
+                return e->value;
+        }
+        return 0;
+    }
     for (const vel_name_entry *e = table; e->name != nullptr; e++) {
         if (names_word(e->name, word, n))
             return e->value;
