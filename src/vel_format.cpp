@@ -1792,9 +1792,26 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
 #endif
     EstimateCounts n;
 #if defined(__SSE2__)
+    if (end - p >= 16 && end - p <= 255 * 16) {
+        // Nearly every string: at most 254 blocks and the last 16 bytes,
+        // so no lane passes 255 and one round takes them all.  The last 16
+        // bytes, inside the string, are counted first, less the bytes that
+        // the blocks before them hold.
+        __m128i breaks = _mm_setzero_si128();
+        __m128i percents = _mm_setzero_si128();
+        const long blocks = (end - p - 1) / 16;
+        count_block_lanes(load16(end - 16), load16(kTailMask + 16 + (end - p - blocks * 16)),
+                          breaks, percents);
+        for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+            count_block(load16(p), breaks, percents);
+        n.braces_and_newlines = lane_sum(breaks);
+        n.percents = lane_sum(percents);
+        return n;
+    }
     while (end - p >= 16) {
-        // Byte lanes count to at most 255: one round takes 254 blocks at
-        // most, and the last round the string's tail besides.
+        // Longer strings go in rounds.  Byte lanes count to at most 255: one
+        // round takes 254 blocks at most, and the last round the string's
+        // tail besides.
         const long blocks = (end - p) / 16 < 254 ? (end - p) / 16 : 254;
         const char *const stop = p + blocks * 16;
         __m128i breaks = _mm_setzero_si128();

@@ -145,6 +145,8 @@ TEST(CountFields, CountsEveryByteOfLongStrings) {
         {"odd tail", 1000, {1, 33, 511, 967, 968, 983, 984, 998, 999}},
         {"one lane hit in every block", 20000, {19999}, 32},
         {"every byte of one lane in two rounds", 16400, {0}, 16},
+        {"every byte of one lane, as many as one count holds", 4080, {}, 16},
+        {"every byte of one lane, one block more", 4096, {}, 16},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
