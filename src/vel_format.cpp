@@ -395,38 +395,64 @@ inline bool names_word(const char *name, const char *word, size_t n) {
     return name[n] == '\0';
 }
 
+// Takes the white space around the word of `n` bytes at `word` off.  False
+// when nothing is left or what is left begins with a zero byte: no name is
+// then that word.
+inline bool trim_word(const char *&word, size_t &n) {
+    while (n > 0 && isspace(static_cast<unsigned char>(*word))) {
+        word++;
+        n--;
+    }
+    while (n > 0 && isspace(static_cast<unsigned char>(word[n - 1])))
+        n--;
+    return n > 0 && *word != '\0';
+}
+
+// The value of the entry of `table` whose name is the trimmed word of `n`
+// bytes at `word`, or 0.  With `index`, the table's own, only the entries
+// that begin with the word's first byte are looked at.
+inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, const char *word,
+                          size_t n) {
+    const vel_name_entry *e = table;
+    if (index != nullptr)
+        e += index->start[static_cast<unsigned char>(*word)];
+    for (; e->name != nullptr && (index == nullptr || e->name[0] == *word); e++) {
+        if (names_word(e->name, word, n))
+            return e->value;
+    }
+    return 0;
+}
+
+// What a descriptor's long word names: a role, else a modifier bit, else
+// nothing (both 0).
+struct WordMeaning {
+    uint64_t role;
+    uint64_t modifier;
+};
+
+// Looks a descriptor's long word up as vel_name_lookup would in the role
+// table and then in the modifier table, trimming it once for both.  Kept out
+// of line: long words are rare, and the field splitter's registers are not.
+__attribute__((noinline)) WordMeaning look_up_descriptor_word(const char *word, size_t n) {
+    if (!trim_word(word, n))
+        return {0, 0};
+    if (const uint64_t role = find_name(vel_role_names, &role_name_index, word, n); role != 0)
+        return {role, 0};
+    return {0, find_name(vel_modifier_names, &modifier_name_index, word, n)};
+}
+
 } // namespace
 
 extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len) {
     if (len == 0)
         return 0;
-    if (len < 0)
-        len = static_cast<ssize_t>(strlen(word));
-    while (len > 0 && isspace(static_cast<unsigned char>(*word))) {
-        word++;
-        len--;
-    }
-    while (len > 0 && isspace(static_cast<unsigned char>(word[len - 1])))
-        len--;
-    if (len == 0 || *word == '\0')
+    size_t n = len < 0 ? strlen(word) : static_cast<size_t>(len);
+    if (!trim_word(word, n))
         return 0;
-    const size_t n = static_cast<size_t>(len);
     const NameIndex *index = table == vel_role_names       ? &role_name_index
                              : table == vel_modifier_names ? &modifier_name_index
                                                            : nullptr;
-    if (index != nullptr) {
-        for (const vel_name_entry *e = table + index->start[static_cast<unsigned char>(*word)];
-             e->name != nullptr && e->name[0] == *word; e++) {
-            if (names_word(e->name, word, n))
-                return e->value;
-        }
-        return 0;
-    }
-    for (const vel_name_entry *e = table; e->name != nullptr; e++) {
-        if (names_word(e->name, word, n))
-            return e->value;
-    }
-    return 0;
+    return find_name(table, index, word, n);
 }
 
 extern "C" const char *vel_lookup_role_name(uint32_t role) {
@@ -511,11 +537,11 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
                 q++;
             const ssize_t len = q - word;
             if (len > 0) {
-                if (uint64_t r = vel_name_lookup(vel_role_names, word, len); r != 0) {
-                    role = static_cast<uint32_t>(r);
-                } else if (uint64_t bit = vel_name_lookup(vel_modifier_names, word, len);
-                           bit != 0) {
-                    flags |= bit;
+                const WordMeaning meaning = look_up_descriptor_word(word, static_cast<size_t>(len));
+                if (meaning.role != 0) {
+                    role = static_cast<uint32_t>(meaning.role);
+                } else if (meaning.modifier != 0) {
+                    flags |= meaning.modifier;
                 } else {
                     vel_parse_error(handle, "unknown keyword ignored: '%.*s'",
                                     static_cast<int>(len), word);
