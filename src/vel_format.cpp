@@ -645,10 +645,28 @@ constexpr auto spec_classes = make_spec_classes();
 // is.  'D', 'O' and 'U', which also set `l_count`, are rare enough to be left
 // to the general parser.
 constexpr uint8_t kPlainConversion = 0xff;
-static_assert(offsetof(vel_spec_rec, l_count) > 0 && offsetof(vel_spec_rec, h_count) > 0 &&
-                  offsetof(vel_spec_rec, j_count) > 0 && offsetof(vel_spec_rec, t_count) > 0 &&
-                  offsetof(vel_spec_rec, z_count) > 0 && offsetof(vel_spec_rec, q_count) > 0 &&
-                  sizeof(vel_spec_rec) < kPlainConversion,
+
+// Each length letter's class and the offset of its counter in the record.
+constexpr struct {
+    SpecClass letter;
+    size_t counter;
+} kLengthCounters[] = {
+    {SpecClass::h, offsetof(vel_spec_rec, h_count)},
+    {SpecClass::j, offsetof(vel_spec_rec, j_count)},
+    {SpecClass::l, offsetof(vel_spec_rec, l_count)},
+    {SpecClass::q, offsetof(vel_spec_rec, q_count)},
+    {SpecClass::t, offsetof(vel_spec_rec, t_count)},
+    {SpecClass::z, offsetof(vel_spec_rec, z_count)},
+};
+
+constexpr bool counters_read_as_actions() {
+    for (const auto &length : kLengthCounters) {
+        if (length.counter == 0 || length.counter >= kPlainConversion)
+            return false;
+    }
+    return true;
+}
+static_assert(counters_read_as_actions(),
               "no counter's offset may read as giving up or as the conversion");
 
 constexpr auto make_plain_spec_actions() {
@@ -656,30 +674,11 @@ constexpr auto make_plain_spec_actions() {
         uint8_t action[256];
     } t{};
     for (int c = 0; c < 256; c++) {
-        switch (spec_classes.kind[c]) {
-        case SpecClass::conversion:
+        if (spec_classes.kind[c] == SpecClass::conversion)
             t.action[c] = kPlainConversion;
-            break;
-        case SpecClass::h:
-            t.action[c] = offsetof(vel_spec_rec, h_count);
-            break;
-        case SpecClass::j:
-            t.action[c] = offsetof(vel_spec_rec, j_count);
-            break;
-        case SpecClass::l:
-            t.action[c] = offsetof(vel_spec_rec, l_count);
-            break;
-        case SpecClass::q:
-            t.action[c] = offsetof(vel_spec_rec, q_count);
-            break;
-        case SpecClass::t:
-            t.action[c] = offsetof(vel_spec_rec, t_count);
-            break;
-        case SpecClass::z:
-            t.action[c] = offsetof(vel_spec_rec, z_count);
-            break;
-        default:
-            break;
+        for (const auto &length : kLengthCounters) {
+            if (spec_classes.kind[c] == length.letter)
+                t.action[c] = static_cast<uint8_t>(length.counter);
         }
     }
     for (const char *c = "DOU"; *c != '\0'; c++)
@@ -1733,7 +1732,7 @@ inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i 
 // The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
 inline size_t lane_sum(__m128i counts) {
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) +
+    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
            size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
 }
 
@@ -1818,11 +1817,27 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
 #endif
     EstimateCounts n;
 #if defined(__SSE2__)
-    if (end - p >= 16 && end - p <= 255 * 16) {
-        // Nearly every string: at most 254 blocks and the last 16 bytes,
-        // so no lane passes 255 and one round takes them all.  The last 16
-        // bytes, inside the string, are counted first, less the bytes that
-        // the blocks before them hold.
+    // A string of 16 bytes or more.  Byte lanes count to at most 255: while
+    // more is left than 254 blocks and the last 16 bytes, a long string goes
+    // in rounds of 252 blocks, four at a time, and the rest goes in one more
+    // round, as nearly every string goes whole.
+    if (end - p >= 16) {
+        constexpr long kRoundBlocks = 252;
+        static_assert(kRoundBlocks % 4 == 0);
+        while (end - p > 255 * 16) {
+            __m128i breaks = _mm_setzero_si128();
+            __m128i percents = _mm_setzero_si128();
+            for (const char *const stop = p + kRoundBlocks * 16; p < stop; p += 64) {
+                count_block(load16(p), breaks, percents);
+                count_block(load16(p + 16), breaks, percents);
+                count_block(load16(p + 32), breaks, percents);
+                count_block(load16(p + 48), breaks, percents);
+            }
+            n.braces_and_newlines += lane_sum(breaks);
+            n.percents += lane_sum(percents);
+        }
+        // The last 16 bytes, inside the string, are counted first, less the
+        // bytes that the blocks before them hold.
         __m128i breaks = _mm_setzero_si128();
         __m128i percents = _mm_setzero_si128();
         const long blocks = (end - p - 1) / 16;
@@ -1830,35 +1845,9 @@ EstimateCounts count_estimate_bytes(const char *p, const char *end) {
                           breaks, percents);
         for (const char *const stop = p + blocks * 16; p < stop; p += 16)
             count_block(load16(p), breaks, percents);
-        n.braces_and_newlines = lane_sum(breaks);
-        n.percents = lane_sum(percents);
-        return n;
-    }
-    while (end - p >= 16) {
-        // Longer strings go in rounds.  Byte lanes count to at most 255: one
-        // round takes 254 blocks at most, and the last round the string's
-        // tail besides.
-        const long blocks = (end - p) / 16 < 254 ? (end - p) / 16 : 254;
-        const char *const stop = p + blocks * 16;
-        __m128i breaks = _mm_setzero_si128();
-        __m128i percents = _mm_setzero_si128();
-        for (; stop - p >= 64; p += 64) {
-            count_block(load16(p), breaks, percents);
-            count_block(load16(p + 16), breaks, percents);
-            count_block(load16(p + 32), breaks, percents);
-            count_block(load16(p + 48), breaks, percents);
-        }
-        for (; p < stop; p += 16)
-            count_block(load16(p), breaks, percents);
-        if (p < end && end - p < 16) {
-            // The last 16 bytes, inside the string since it has 16 at least,
-            // with the lanes already counted masked off.
-            count_block_lanes(load16(end - 16), load16(kTailMask + 16 + (end - p)), breaks,
-                              percents);
-            p = end;
-        }
         n.braces_and_newlines += lane_sum(breaks);
         n.percents += lane_sum(percents);
+        return n;
     }
 #endif
     for (; p < end; p++) {
