@@ -19,7 +19,7 @@
 
 // On x86-64 without AVX2 in the build's baseline, the size count has a
 // second version for processors that have it, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__) && !defined(__AVX2__)
 #define VEL_COUNT_AVX2 1
 #include <immintrin.h>
 #endif
@@ -30,8 +30,9 @@ extern "C" const char vel_default_format[] = "%s";
 
 namespace {
 
-// Offsets and lengths live in 16-bit members; strings are at most
-// VEL_MAX_FORMAT_LEN bytes, so the narrowing never loses information there.
+// Offsets and lengths live in 16-bit members; the splitter's strings are at
+// most VEL_MAX_FORMAT_LEN bytes, and so, by contract, are a caller's format
+// texts, so the narrowing never loses information.
 inline int16_t offset16(const char *base, const char *p) {
     return static_cast<int16_t>(p - base);
 }
@@ -48,13 +49,15 @@ constexpr vel_spec_rec fresh_spec() {
 /* ---- Scanning: finding the next byte of a set ---- */
 
 // The scanners look for the first byte of a small fixed set in [p, end),
-// where `end` is the string's zero byte or a text's end.  Every load lies
-// inside [lo, end), bytes the caller owns and has already handed over, so no
-// load can touch the next page and sanitizer builds see no stray read: runs
-// of 16 bytes are compared at once with unaligned loads, and a tail shorter
-// than 16 bytes is read as the last 16 bytes before `end` when at least that
-// many lie above `lo`, one byte at a time otherwise.  The zero byte needs no
-// test of its own: it is `end`.
+// where `end` is the string's zero byte or a text's end.  Every 16-byte load
+// lies inside [lo, end), bytes the caller owns and has already handed over,
+// so no load can touch the next page and sanitizer builds see no stray read:
+// runs of 16 bytes are compared at once with unaligned loads, and a tail
+// shorter than 16 bytes is read as the last 16 bytes before `end` when at
+// least that many lie above `lo`, one byte at a time otherwise.  Only
+// find_first_stopped also reads the byte at `end` itself, which its callers
+// make one of its stop bytes.  The zero byte needs no test of its own: it is
+// `end`.
 
 #if defined(__SSE2__)
 
@@ -882,17 +885,16 @@ __attribute__((always_inline)) inline const char *read_plain_number(const char *
     return p;
 }
 
-// The shape that nearly every conversion takes: '%', an optional '-'
-// and '#' in that order, a width, a '.' with a precision, length letters,
-// and a conversion character other than 'D', 'O' or 'U', each number of at
-// most four digits.  On a fresh slot this adds what the general parser would
-// add for such a text, applies the completion's rule for `max_width`, and
-// returns the conversion character's position.  Anything else (another
-// character, a fifth digit, a second '.', the text's end) returns null with
-// the slot partly written, to be made fresh again and read by the general
-// parser from the start.  Nothing here reports, so no message can be lost or
-// moved.  Each byte is read once, into `c`: the record's byte members may
-// alias the text, so a byte read again after a store would be loaded again.
+// The shape that nearly every conversion takes: '%', an optional '-' and
+// '#' in that order, an optional width, an optional '.' with an optional
+// precision, any length letters, and a conversion character other than 'D',
+// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds what the general
+// parser would add for such a text, applies the completion's rule for `max_width`, and returns the
+// conversion character's position.  Anything else (another character, a fifth digit, a second '.',
+// the text's end) returns null with the slot partly written, to be made fresh again and read by the
+// general parser from the start.  Nothing here reports, so no message can be lost or moved.  Each
+// byte is read once, into `c`: the record's byte members may alias the text, so a byte read again
+// after a store would be loaded again.
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
@@ -978,7 +980,7 @@ __attribute__((always_inline)) inline int write_plain_string_list(vel_parse_hand
 // and its terminator are then written and the cursor moved.  Otherwise the
 // scan must run, from `resume` when it is set (after the record written
 // here), else from the start (the slot, perhaps written in part, is then
-// made fresh again by the scan).
+// written whole again by the scan before the list ends).
 template <bool kEndStops>
 __attribute__((always_inline)) inline bool
 read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
@@ -1028,9 +1030,11 @@ inline const char *past_escape(const char *p, const char *end) {
 //
 // `resume`, when given, is where the scan goes on after the text's first
 // record, a conversion that the caller has written into the cursor's slot
-// and completed as the scan would (see vel_parse_fspecs).  With `kLeading`
-// the scan reads a leading conversion of the common shape that way
-// itself, after the tests for the empty text and "%s".
+// and completed as the scan would (see read_leading_plain_spec).  With
+// `kLeading` the scan reads a leading conversion of the common shape that
+// way itself, after the tests for the empty text and "%s".  (A caller's text
+// has had that read before the scan, and meets the "%s" test only when
+// there is no room for it; the test then gives the scan's own -2.)
 //
 // With `kAmple` the caller has found a slot for every byte of the text and
 // one for the terminator (see has_ample_room), so no room test can fail, and
@@ -1113,10 +1117,9 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 continue;
             }
         } else {
-            // The runs inside a field's format text are most often a byte or
-            // two, so fewer bytes are looked at one at a time there.
-            constexpr int kNearBytes = kLeading ? 3 : 4;
-            stop = find_first_near<kNearBytes, '%', '\\'>(lo, p, end);
+            // A caller's text whose end byte stops nothing: the first four
+            // bytes of a stretch are looked at one at a time.
+            stop = find_first_near<4, '%', '\\'>(lo, p, end);
             if (stop == end)
                 break;
             if (*stop == '\\') {
@@ -1294,7 +1297,8 @@ inline const char *field_text(const char *format, const vel_field_rec *rec) {
 
 // The walk over a field name when the style checks are asked for, which is
 // rare: kept out of line so that the plain check below stays small.
-void check_name_style(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
+__attribute__((noinline)) void check_name_style(vel_parse_handle *handle, const char *format,
+                                                const vel_field_rec *rec) {
     const char *name = format + rec->content;
     const int n = rec->content_len;
     bool percent = false;
@@ -1361,7 +1365,9 @@ void check_int_group(vel_parse_handle *handle, const char *format, const vel_fie
 }
 
 // True when the anchor's format text is '%d', '%u', or a plain decimal number
-// that strtol reads to its very end.
+// that strtol reads to its very end.  The text is not zero-terminated at
+// `len`, but the byte there is the '/' or '}' that closed it, which strtol
+// never takes.
 bool is_anchor_format(const char *text, int len) {
     if (len == 2 && text[0] == '%' && (text[1] == 'd' || text[1] == 'u'))
         return true;
@@ -1528,8 +1534,9 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
         rec->format_len = format_len;
-        // A format text ends at the '/' or '}' that closes it, or at the
-        // string's zero byte.  The scans may load from the string's start.
+        // A format text ends at the '/' or '}' that closes it (a field cut
+        // short by the string's end has failed above), a byte that stops
+        // every scan.  The scans may load from the string's start.
         n = parse_spec_list<true, true>(handle, format_text, format_text + format_len, format,
                                         spec_end);
         if (n == -1)
@@ -1550,7 +1557,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
             *specs_lost = true;
     } else {
         rec->specs = first;
-        rec->spec_count = static_cast<uint16_t>(n);
+        rec->spec_count = static_cast<uint16_t>(n); // at most one a byte: fits
     }
 
     if ((handle->flags & VEL_PARSE_CHECK) != 0 && !check_field(handle, format, rec))
@@ -1584,8 +1591,9 @@ int number_records(vel_parse_handle *handle, const char *format, uint32_t count)
     return 0;
 }
 
-// Reports a string beyond the 16-bit offsets' reach; the splitter checks
-// before it reads a byte.
+// Reports a string longer than VEL_MAX_FORMAT_LEN, the limit that keeps every
+// offset and length within 16 bits.  vel_parse_fields checks it before its
+// pass; vel_parse_format after sizing and obtaining the arrays.
 bool too_long(vel_parse_handle *handle, size_t length) {
     if (length <= VEL_MAX_FORMAT_LEN)
         return false;
@@ -1606,10 +1614,10 @@ inline void mark_parts_absent(vel_field_rec *rec) {
 }
 
 // The pass of vel_parse_fields over the string [format, end), end being its
-// zero byte.  With `kFresh` the records are known to be blank (the parse
-// entry's arrays), so each record is written whole, its unused members as
-// zeros, and the entry need not clear the array first; otherwise members a
-// kind of record does not use keep what the array held.  `specs_lost`, when
+// zero byte.  With `kFresh` the arrays are the parse entry's, which it has
+// not cleared: each record is written whole, its unused members as zeros,
+// and the entry clears only what is left unused afterwards; otherwise
+// members a kind of record does not use keep what the array held.  `specs_lost`, when
 // given, is set when a field's spec list found no room.  `no_breaks` says
 // that the string holds no '{' and no newline, as the size estimate found:
 // then a literal run goes to the end without another look at its bytes.
@@ -1866,14 +1874,13 @@ extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *form
     const size_t len = strlen(format);
     const EstimateCounts counts = count_estimate_bytes(format, format + len);
     const size_t percents = counts.percents;
-    const char *p = format + len;
     const size_t b = 1 + counts.braces_and_newlines;
     const size_t fields = 2 * b + 1;
     const size_t specs = 2 * b + 2 * percents + 3;
     *field_slots = static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS);
     *spec_slots = static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS);
     if (length != nullptr)
-        *length = static_cast<size_t>(p - format);
+        *length = len;
 }
 
 namespace {
