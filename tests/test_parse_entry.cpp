@@ -31,12 +31,18 @@ struct HookLog {
 
 HookLog g_log;
 
+// Bytes that a hook's block holds before the parser writes it: every byte the
+// parser leaves alone shows.
+constexpr unsigned char kGarbage = 0xA5;
+
 void *log_alloc(void *ptr, size_t size) {
     g_log.allocs.push_back(std::string("alloc(") + (ptr == nullptr ? "NULL" : "ptr") + ", " +
                            std::to_string(size) + ")");
     if (static_cast<int>(g_log.allocs.size()) == g_log.fail_on)
         return nullptr;
     void *block = malloc(size);
+    if (block != nullptr)
+        memset(block, kGarbage, size);
     g_log.blocks.push_back(block);
     return block;
 }
@@ -64,6 +70,61 @@ std::vector<int> sorted(std::vector<int> v) {
 template <typename T> bool all_zero(const T *p, size_t n) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(p);
     return std::all_of(bytes, bytes + n * sizeof(T), [](unsigned char b) { return b == 0; });
+}
+
+// The record with the same members in an all-zero object: equal bytes mean
+// that no byte between the members (padding) kept what the array held.
+vel_field_rec members_only(const vel_field_rec &r) {
+    vel_field_rec m;
+    memset(&m, 0, sizeof m);
+    m.flags = r.flags;
+    m.role = r.role;
+    m.start = r.start;
+    m.content = r.content;
+    m.format = r.format;
+    m.encoding = r.encoding;
+    m.end = r.end;
+    m.text_len = r.text_len;
+    m.content_len = r.content_len;
+    m.format_len = r.format_len;
+    m.encoding_len = r.encoding_len;
+    m.number = r.number;
+    m.specs = r.specs;
+    m.spec_count = r.spec_count;
+    memcpy(m.reserved, r.reserved, sizeof m.reserved);
+    return m;
+}
+
+vel_spec_rec members_only(const vel_spec_rec &s) {
+    vel_spec_rec m;
+    memset(&m, 0, sizeof m);
+    m.conv = s.conv;
+    m.l_count = s.l_count;
+    m.h_count = s.h_count;
+    m.j_count = s.j_count;
+    m.t_count = s.t_count;
+    m.z_count = s.z_count;
+    m.q_count = s.q_count;
+    m.left = s.left;
+    m.zero_pad = s.zero_pad;
+    m.dots = s.dots;
+    m.alt = s.alt;
+    m.stars = s.stars;
+    memcpy(m.star_at, s.star_at, sizeof m.star_at);
+    m.at_stars = s.at_stars;
+    m.width = s.width;
+    m.precision = s.precision;
+    m.max_width = s.max_width;
+    m.offset = s.offset;
+    m.length = s.length;
+    m.at_length = s.at_length;
+    m.int_size = s.int_size;
+    m.spec_flags = s.spec_flags;
+    return m;
+}
+
+template <typename T> bool same_bytes(const T &a, const T &b) {
+    return memcmp(&a, &b, sizeof a) == 0;
 }
 
 void expect_empty(const vel_parse_handle &h) {
@@ -224,6 +285,37 @@ TEST_F(ParseEntry, WorkedExample) {
     vel_parse_release(&h);
     EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
     expect_empty(h);
+}
+
+// Every byte of both arrays is the parser's: the records' and slots' padding
+// reads 0 like the members they do not use, and so does everything past the
+// results, whatever the hook's memory held.
+TEST_F(ParseEntry, ArraysHoldNoByteOfTheMemoryBefore) {
+    const char *const inputs[] = {
+        "{T:Name}{:name/%-8s}\n",
+        "a {{b}} c\n{Lc:Size}{,humanize:size/%5.2f%% of %-*.*s/%x}{[:10}{:id/%@lld@%jd}",
+        "{:a/%s}{:b/%%}{:c/x}{N:note}{6V:two}{5:one}",
+        "",
+    };
+    for (const char *input : inputs) {
+        SCOPED_TRACE(input);
+        uint32_t field_slots = 0;
+        uint32_t spec_slots = 0;
+        vel_count_fields(nullptr, input, nullptr, &field_slots, &spec_slots);
+        ASSERT_EQ(vel_parse_format(&h, input), 0);
+        EXPECT_TRUE(all_zero(h.fields + h.field_count, field_slots - h.field_count));
+        EXPECT_TRUE(all_zero(h.specs + h.spec_count, spec_slots - h.spec_count));
+        for (uint32_t k = 0; k < h.field_count; k++) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(same_bytes(h.fields[k], members_only(h.fields[k])));
+        }
+        for (uint32_t k = 0; k < h.spec_count; k++) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(same_bytes(h.specs[k], members_only(h.specs[k])));
+        }
+        vel_parse_release(&h);
+        g_log = HookLog{};
+    }
 }
 
 TEST_F(ParseEntry, EmptyStringKeepsClearedArrays) {
