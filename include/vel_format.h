@@ -222,10 +222,10 @@ int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length
  * `spec_next`, followed by an all-zero terminator slot; `specs` and
  * `spec_count` (the capacity) bound the array.  The character at `end` must be
  * readable, and the text at most VEL_MAX_FORMAT_LEN bytes long, so that every
- * offset and length fits its 16-bit member.  Returns the number of records written (terminator not
- * counted) and moves `spec_next` past the terminator; returns -1 when a conversion is rejected
- * (reported), and -2, silently, when the array has no room.  On -1 and -2 `spec_next` does not
- * move. */
+ * offset and length fits its 16-bit member.  Returns the number of records
+ * written (terminator not counted) and moves `spec_next` past the terminator;
+ * returns -1 when a conversion is rejected (reported), and -2, silently, when
+ * the array has no room.  On -1 and -2 `spec_next` does not move. */
 int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end);
 
 /* Parses one conversion spec whose body follows `before` (its '%', or

@@ -325,10 +325,14 @@ constexpr NameIndex make_name_index(const vel_name_entry *table) {
 constexpr bool groups_first_bytes(const vel_name_entry *table) {
     const size_t n = name_count(table);
     for (size_t i = 0; i < n; i++) {
-        if (table[i].name[0] == '\0')
+        const char first = table[i].name[0];
+        if (first == '\0')
             return false;
-        for (size_t j = 0; i > 0 && table[i].name[0] != table[i - 1].name[0] && j < i; j++) {
-            if (table[j].name[0] == table[i].name[0])
+        if (i == 0 || first == table[i - 1].name[0])
+            continue;
+        // A new first byte: no entry before may have begun with it.
+        for (size_t j = 0; j < i; j++) {
+            if (table[j].name[0] == first)
                 return false;
         }
     }
@@ -888,12 +892,14 @@ __attribute__((always_inline)) inline const char *read_plain_number(const char *
 // The shape that nearly every conversion takes: '%', an optional '-' and
 // '#' in that order, an optional width, an optional '.' with an optional
 // precision, any length letters, and a conversion character other than 'D',
-// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds what the general
-// parser would add for such a text, applies the completion's rule for `max_width`, and returns the
-// conversion character's position.  Anything else (another character, a fifth digit, a second '.',
-// the text's end) returns null with the slot partly written, to be made fresh again and read by the
-// general parser from the start.  Nothing here reports, so no message can be lost or moved.  Each
-// byte is read once, into `c`: the record's byte members may alias the text, so a byte read again
+// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds
+// what the general parser would add for such a text, applies the
+// completion's rule for `max_width`, and returns the conversion character's
+// position.  Anything else (another character, a fifth digit, a second '.',
+// the text's end) returns null with the slot partly written, to be made
+// fresh again and read by the general parser from the start.  Nothing here
+// reports, so no message can be lost or moved.  Each byte is read once, into
+// `c`: the record's byte members may alias the text, so a byte read again
 // after a store would be loaded again.
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
@@ -1617,8 +1623,8 @@ inline void mark_parts_absent(vel_field_rec *rec) {
 // zero byte.  With `kFresh` the arrays are the parse entry's, which it has
 // not cleared: each record is written whole, its unused members as zeros,
 // and the entry clears only what is left unused afterwards; otherwise
-// members a kind of record does not use keep what the array held.  `specs_lost`, when
-// given, is set when a field's spec list found no room.  `no_breaks` says
+// members a kind of record does not use keep what the array held.
+// `specs_lost`, when given, is set when a field's spec list found no room.  `no_breaks` says
 // that the string holds no '{' and no newline, as the size estimate found:
 // then a literal run goes to the end without another look at its bytes.
 template <bool kFresh>
