@@ -15,6 +15,10 @@ if(NOT BUILD_SHARED_LIBS)
   set(vel_abi_skip "static build: there is no shared library to compare")
 elseif(NOT VEL_FORMAT_SANITIZE STREQUAL "")
   set(vel_abi_skip "sanitizer build (${VEL_FORMAT_SANITIZE}): its instrumented library is not the one that ships")
+elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # clang describes the same types in other words (an exported array by its
+  # definition's length, say), which abidiff would report as changes.
+  set(vel_abi_skip "${CMAKE_CXX_COMPILER_ID} build: the baseline holds gcc's description of the types")
 endif()
 
 add_test(NAME abi_unchanged

@@ -6,7 +6,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-static int print_report(void *opaque, const char *format, ...) {
+VEL_PRINTF_LIKE(2, 3) static int print_report(void *opaque, const char *format, ...) {
     va_list args;
     va_start(args, format);
     fprintf(stderr, "%s: ", (const char *)opaque);

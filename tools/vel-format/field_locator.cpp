@@ -62,13 +62,13 @@ long current_record(Locator &l) {
     return record_offset(*l.text, recs[l.cursor]);
 }
 
-void add(Locator &l, Severity s, const char *format, va_list args) {
+VEL_PRINTF_LIKE(3, 0) void add(Locator &l, Severity s, const char *format, va_list args) {
     char buf[VEL_MSG_MAX];
     vsnprintf(buf, sizeof buf, format, args);
     l.out.reports.push_back(Diagnostic{s, buf, current_record(l)});
 }
 
-int on_error(void *opaque, const char *format, ...) {
+VEL_PRINTF_LIKE(2, 3) int on_error(void *opaque, const char *format, ...) {
     va_list args;
     va_start(args, format);
     add(*static_cast<Locator *>(opaque), Severity::error, format, args);
@@ -76,7 +76,7 @@ int on_error(void *opaque, const char *format, ...) {
     return 0;
 }
 
-int on_warning(void *opaque, const char *format, ...) {
+VEL_PRINTF_LIKE(2, 3) int on_warning(void *opaque, const char *format, ...) {
     va_list args;
     va_start(args, format);
     add(*static_cast<Locator *>(opaque), Severity::warning, format, args);
