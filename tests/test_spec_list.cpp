@@ -64,8 +64,11 @@ struct SpecArray {
     // The records of `n` slots from `from`, as dump_spec shows them.
     std::string records(size_t from, size_t n) const {
         std::string out;
-        for (size_t i = from; i < from + n; i++)
-            out += (i == from ? "" : "; ") + dump_spec(slots[i]);
+        for (size_t i = from; i < from + n; i++) {
+            if (i != from)
+                out += "; ";
+            out += dump_spec(slots[i]);
+        }
         return out;
     }
 };
