@@ -216,7 +216,7 @@ const char *inspect_help() {
            "  --json    print one JSON object per string instead of a table\n"
            "\n"
            "Diagnostics go to standard error as 'error: ...' and 'warning: ...'.\n"
-           "Exit status: 0 every string parsed, 1 one failed, 2 usage error.\n";
+           "Exit status: 0 every string parsed, 1 one failed, 2 usage or write error.\n";
 }
 
 const char *check_help() {

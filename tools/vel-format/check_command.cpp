@@ -5,6 +5,7 @@
 #include "gcc_printer.hpp"
 #include "json_lines_printer.hpp"
 #include "located.hpp"
+#include "output.hpp"
 #include "parsed_string.hpp"
 #include "sarif_printer.hpp"
 #include "string_json.hpp"
@@ -54,8 +55,8 @@ class Checker {
         for (const PathEntry &e : entries)
             check_entry(e);
         if (o_.format == OutputFormat::sarif)
-            std::fputs(print_sarif(all_, version_).c_str(), stdout);
-        std::fflush(stdout);
+            write_output(print_sarif(all_, version_));
+        flush_output();
         std::fprintf(stderr, "vel-format: %s checked in %s: %s, %s\n",
                      counted(strings_.size(), "string").c_str(), counted(files_, "file").c_str(),
                      counted(errors_, "error").c_str(), counted(warnings_, "warning").c_str());
@@ -66,7 +67,7 @@ class Checker {
 
   private:
     void io_error(const std::string &what) {
-        std::fflush(stdout);
+        flush_output();
         std::fprintf(stderr, "vel-format: %s\n", what.c_str());
         io_failed_ = true;
     }
@@ -123,7 +124,7 @@ class Checker {
         const LocatedDiagnostic d = place(input, p);
         count(d);
         if (o_.json) {
-            std::fflush(stdout);
+            flush_output();
             std::fputs(print_gcc(d, false).c_str(), stderr);
             return;
         }
@@ -145,7 +146,7 @@ class Checker {
             count(placed.back());
         }
         if (o_.json) {
-            std::fputs(print_string_json(input, found, parsed, placed).c_str(), stdout);
+            write_output(print_string_json(input, found, parsed, placed));
             return;
         }
         for (const LocatedDiagnostic &d : placed)
@@ -162,10 +163,10 @@ class Checker {
     void emit(const LocatedDiagnostic &d) {
         switch (o_.format) {
         case OutputFormat::gcc:
-            std::fputs(print_gcc(d, color_).c_str(), stdout);
+            write_output(print_gcc(d, color_));
             break;
         case OutputFormat::json:
-            std::fputs(print_json_line(d).c_str(), stdout);
+            write_output(print_json_line(d));
             break;
         case OutputFormat::sarif:
             all_.push_back(d);

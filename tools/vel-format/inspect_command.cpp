@@ -1,6 +1,7 @@
 #include "inspect_command.hpp"
 
 #include "located.hpp"
+#include "output.hpp"
 #include "parsed_string.hpp"
 #include "record_printer.hpp"
 #include "string_json.hpp"
@@ -22,7 +23,7 @@ int run_inspect(const Options &o) {
         if (cut_at_zero(found))
             problems.push_back(InputProblem{Severity::error, found.origin.back(),
                                             "a zero byte ends the string here"});
-        std::fflush(stdout);
+        flush_output();
         for (const InputProblem &p : problems)
             std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(), p.message.c_str());
         const ParsedString parsed = parse_string(found.text, flags);
@@ -31,11 +32,11 @@ int run_inspect(const Options &o) {
             std::vector<LocatedDiagnostic> placed;
             for (const Diagnostic &d : parsed.diagnostics)
                 placed.push_back(place(input, found, d));
-            std::fputs(print_string_json(input, found, parsed, placed).c_str(), stdout);
+            write_output(print_string_json(input, found, parsed, placed));
             continue;
         }
-        std::fputs(print_records(found.text, parsed).c_str(), stdout);
-        std::fflush(stdout); // keep the diagnostics after their string
+        write_output(print_records(found.text, parsed));
+        flush_output(); // keep the diagnostics after their string
         for (const Diagnostic &d : parsed.diagnostics)
             std::fprintf(stderr, "%s: %s\n", severity_name(d.severity), d.message.c_str());
     }

@@ -2,6 +2,7 @@
 #include "arguments.hpp"
 #include "check_command.hpp"
 #include "inspect_command.hpp"
+#include "output.hpp"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,28 @@
 #ifndef VEL_FORMAT_VERSION
 #define VEL_FORMAT_VERSION "unknown"
 #endif
+
+namespace {
+
+// Runs the command that the arguments name and returns its exit status.
+int run(const vel_tool::Options &o) {
+    using namespace vel_tool;
+    if (o.help) {
+        write_output(o.command == Command::inspect ? inspect_help()
+                     : o.command == Command::check ? check_help()
+                                                   : main_help());
+        return 0;
+    }
+    if (o.version) {
+        write_output("vel-format " VEL_FORMAT_VERSION "\n");
+        return 0;
+    }
+    if (o.command == Command::inspect)
+        return run_inspect(o);
+    return run_check(o, VEL_FORMAT_VERSION);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     using namespace vel_tool;
@@ -22,18 +45,5 @@ int main(int argc, char **argv) {
                                                    : "");
         return 2;
     }
-    if (o.help) {
-        std::fputs(o.command == Command::inspect ? inspect_help()
-                   : o.command == Command::check ? check_help()
-                                                 : main_help(),
-                   stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::printf("vel-format %s\n", VEL_FORMAT_VERSION);
-        return 0;
-    }
-    if (o.command == Command::inspect)
-        return run_inspect(o);
-    return run_check(o, VEL_FORMAT_VERSION);
+    return finish_output(run(o));
 }

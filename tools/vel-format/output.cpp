@@ -1,0 +1,49 @@
+#include "output.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vel_tool {
+namespace {
+
+// The reason of the first failed write or flush; 0 before any, or when the
+// stream's error indicator was the only sign of one.
+int first_failure = 0;
+bool failed = false;
+
+void note_failure() {
+    if (failed)
+        return;
+    failed = true;
+    first_failure = errno;
+}
+
+} // namespace
+
+void write_output(const std::string &text) {
+    write_output(text.c_str());
+}
+
+void write_output(const char *text) {
+    if (std::fputs(text, stdout) == EOF)
+        note_failure();
+}
+
+void flush_output() {
+    if (std::fflush(stdout) == EOF)
+        note_failure();
+}
+
+int finish_output(int status) {
+    flush_output();
+    if (!failed && std::ferror(stdout) == 0)
+        return status;
+    if (first_failure != 0)
+        std::fprintf(stderr, "vel-format: write error: %s\n", std::strerror(first_failure));
+    else
+        std::fputs("vel-format: write error\n", stderr);
+    return 2;
+}
+
+} // namespace vel_tool
