@@ -17,10 +17,27 @@ bool wanted_in_directory(const std::string &name) {
     return is_source_path(name) || (name.size() > 4 && name.ends_with(".fmt"));
 }
 
-void walk(const std::string &dir, std::vector<PathEntry> &out) {
-    DIR *d = opendir(dir.c_str());
+// A directory being walked, and the directories that lead to it: a symbolic
+// link met on the way may point back at any of them.
+struct WalkedDirectory {
+    const std::string &path;
+    dev_t device;
+    ino_t inode;
+    const WalkedDirectory *parent;
+};
+
+const WalkedDirectory *find_ancestor(const WalkedDirectory *dir, const struct stat &st) {
+    for (; dir != nullptr; dir = dir->parent) {
+        if (dir->device == st.st_dev && dir->inode == st.st_ino)
+            return dir;
+    }
+    return nullptr;
+}
+
+void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
+    DIR *d = opendir(dir.path.c_str());
     if (d == nullptr) {
-        out.push_back(PathEntry{dir, std::strerror(errno)});
+        out.push_back(PathEntry{dir.path, std::strerror(errno)});
         return;
     }
     std::vector<std::string> names;
@@ -31,13 +48,20 @@ void walk(const std::string &dir, std::vector<PathEntry> &out) {
     closedir(d);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
-        const std::string path = dir.ends_with("/") ? dir + name : dir + "/" + name;
+        const std::string path = dir.path.ends_with("/") ? dir.path + name : dir.path + "/" + name;
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             out.push_back(PathEntry{path, std::strerror(errno)});
         } else if (S_ISDIR(st.st_mode)) {
-            walk(path, out);
-        } else if (wanted_in_directory(name)) {
+            // A link back to a directory on the way would walk the same
+            // files again and again, until the path grew too long.
+            if (const WalkedDirectory *loop = find_ancestor(&dir, st); loop != nullptr)
+                out.push_back(PathEntry{path, "directory loop: it leads back to " + loop->path});
+            else
+                walk(WalkedDirectory{path, st.st_dev, st.st_ino, &dir}, out);
+        } else if (S_ISREG(st.st_mode) && wanted_in_directory(name)) {
+            // Only regular files: a FIFO would block the walk, and a device
+            // or socket holds no text to check.
             out.push_back(PathEntry{path, ""});
         }
     }
@@ -72,7 +96,7 @@ std::vector<PathEntry> expand_path(const std::string &path) {
     std::vector<PathEntry> out;
     struct stat st {};
     if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        walk(path, out);
+        walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, out);
     else
         out.push_back(PathEntry{path, ""});
     return out;
