@@ -229,7 +229,10 @@ class Lexer {
         const bool bad_delim = open == std::string_view::npos || delim.size() > 16 ||
                                delim.find_first_of(" ()\\\t\v\f\n\"") != std::string_view::npos;
         if (bad_delim) {
+            // Not a literal at all: the call's argument is then no string to
+            // check, and the bytes after the quote are read as code.
             problem(i_, "invalid raw string delimiter");
+            t.kind = Kind::other;
             i_++;
             return t;
         }
