@@ -9,6 +9,7 @@
 #include "parsed_string.hpp"
 #include "sarif_printer.hpp"
 #include "string_json.hpp"
+#include "terminal_text.hpp"
 #include "text_reader.hpp"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ class Checker {
   private:
     void io_error(const std::string &what) {
         flush_output();
-        std::fprintf(stderr, "vel-format: %s\n", what.c_str());
+        std::fprintf(stderr, "vel-format: %s\n", terminal_text(what).c_str());
         io_failed_ = true;
     }
 

@@ -1,5 +1,7 @@
 #include "gcc_printer.hpp"
 
+#include "terminal_text.hpp"
+
 namespace vel_tool {
 
 namespace {
@@ -14,16 +16,17 @@ constexpr const char *reset = "\033[m";
 constexpr size_t window = 160; // bytes of a long input line that are shown
 
 std::string where(const LocatedDiagnostic &d) {
-    return d.input->path() + ':' + std::to_string(d.position.line) + ':' +
+    return terminal_text(d.input->path()) + ':' + std::to_string(d.position.line) + ':' +
            std::to_string(d.position.column) + ':';
 }
 
 std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color,
                  bool color) {
+    const std::string message = terminal_text(d.message);
     if (!color)
-        return where(d) + ' ' + label + ": " + d.message + '\n';
+        return where(d) + ' ' + label + ": " + message + '\n';
     return std::string(bold) + where(d) + reset + ' ' + label_color + label + ':' + reset + ' ' +
-           d.message + '\n';
+           message + '\n';
 }
 
 } // namespace
@@ -51,7 +54,7 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
         const auto b = static_cast<unsigned char>(line[i]);
         // Control characters would move the terminal's cursor; show them as
         // one column each.
-        shown += b < 0x20 && b != '\t' ? '?' : static_cast<char>(b);
+        shown += (b < 0x20 && b != '\t') || b == 0x7f ? '?' : static_cast<char>(b);
         if (i + 1 < column) {
             if (b == '\t')
                 caret += '\t';

@@ -5,6 +5,7 @@
 #include "parsed_string.hpp"
 #include "record_printer.hpp"
 #include "string_json.hpp"
+#include "terminal_text.hpp"
 #include "text_reader.hpp"
 
 #include <cstdio>
@@ -25,7 +26,8 @@ int run_inspect(const Options &o) {
                                             "a zero byte ends the string here"});
         flush_output();
         for (const InputProblem &p : problems)
-            std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(), p.message.c_str());
+            std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(),
+                         terminal_text(p.message).c_str());
         const ParsedString parsed = parse_string(found.text, flags);
         all_parsed = all_parsed && parsed.ok && problems.empty();
         if (o.json) {
@@ -38,7 +40,8 @@ int run_inspect(const Options &o) {
         write_output(print_records(found.text, parsed));
         flush_output(); // keep the diagnostics after their string
         for (const Diagnostic &d : parsed.diagnostics)
-            std::fprintf(stderr, "%s: %s\n", severity_name(d.severity), d.message.c_str());
+            std::fprintf(stderr, "%s: %s\n", severity_name(d.severity),
+                         terminal_text(d.message).c_str());
     }
     return all_parsed ? 0 : 1;
 }
