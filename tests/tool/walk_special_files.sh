@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A directory walk takes regular files only and walks no directory twice on
 # one path: a FIFO would block it, and a link back to a directory on the way
-# would repeat its files until the path grew too long.  The trees are made
-# here, since the repository holds neither kind of file.
+# would repeat its files until the path grew too long.  A dangling link whose
+# name would not be checked is no problem either.  The trees are made here,
+# since the repository should hold none of these files.
 # walk_special_files.sh TOOL
 set -u
 tool=$1
@@ -13,6 +14,7 @@ cd "$work"
 mkdir -p piped looped/sub
 printf '{:count/%%d}\n' >piped/ok.fmt
 mkfifo piped/pipe.fmt
+ln -s nowhere piped/README
 printf '{:count/%%d}\n' >looped/sub/ok.fmt
 ln -s .. looped/sub/up
 
@@ -28,7 +30,7 @@ expect() {
     fi
 }
 
-expect "a FIFO among the files is passed over" 0 \
+expect "a FIFO and a dangling README among the files are passed over" 0 \
     "vel-format: 1 string checked in 1 file: 0 errors, 0 warnings" piped
 expect "a link back up is reported once, its files checked once" 2 \
     "vel-format: looped/sub/up: directory loop: it leads back to looped
