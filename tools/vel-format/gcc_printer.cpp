@@ -36,6 +36,12 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
     std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color);
     std::string_view line = d.input->line_text(d.position.line);
     size_t column = d.position.column;
+    // A byte-order mark shows as nothing, so it takes no place before the caret.
+    if (const size_t mark = d.position.line == 1 ? byte_order_mark_size(line) : 0;
+        mark > 0 && column > mark) {
+        line.remove_prefix(mark);
+        column -= mark;
+    }
     // A long line is shown as a window around the column.
     std::string before;
     std::string after;

@@ -4,6 +4,10 @@
 
 namespace vel_tool {
 
+size_t byte_order_mark_size(std::string_view data) {
+    return data.starts_with("\xef\xbb\xbf") ? 3 : 0;
+}
+
 Input::Input(std::string path, std::string data) : path_(std::move(path)), data_(std::move(data)) {
     line_starts_.push_back(0);
     for (size_t i = 0; i < data_.size(); i++) {

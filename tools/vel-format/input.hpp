@@ -34,6 +34,11 @@ class Input {
     std::vector<size_t> line_starts_;
 };
 
+// The size of the UTF-8 byte-order mark that some editors write at the start
+// of a file (3), or 0 when `data` does not start with one.  Compilers skip it,
+// and so do the readers of files.
+size_t byte_order_mark_size(std::string_view data);
+
 // A format string as the program would pass it, with the input offset each of
 // its bytes came from (an escape sequence maps to its backslash).
 struct FoundString {

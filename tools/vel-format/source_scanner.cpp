@@ -61,7 +61,8 @@ bool is_digit(char c) {
 class Lexer {
   public:
     Lexer(const Input &input, ScanResult &result)
-        : data_(input.data()), l_(splice_lines(input.data())), result_(result) {}
+        : data_(input.data()), l_(splice_lines(input.data())), result_(result),
+          i_(byte_order_mark_size(l_.chars)) {}
 
     std::vector<Token> run() {
         std::vector<Token> tokens;

@@ -36,7 +36,7 @@ void decode_line(std::string_view text, size_t base, FoundString &found,
 ScanResult read_text_lines(const Input &input) {
     ScanResult result;
     const std::string_view data = input.data();
-    size_t from = 0;
+    size_t from = byte_order_mark_size(data);
     while (from < data.size()) {
         size_t to = data.find('\n', from);
         const size_t next = to == std::string_view::npos ? data.size() : to + 1;
