@@ -245,9 +245,14 @@ class Lexer {
             problem(i_, "unterminated raw string literal");
             stop = data_.size();
         }
-        t.value.text = std::string(data_.substr(body, stop - body));
-        for (size_t k = body; k <= stop; k++)
+        // A CRLF line end inside is a newline, as compilers read the file.
+        for (size_t k = body; k < stop; k++) {
+            if (data_[k] == '\r' && k + 1 < stop && data_[k + 1] == '\n')
+                continue;
+            t.value.text += data_[k];
             t.value.origin.push_back(k);
+        }
+        t.value.origin.push_back(stop);
         i_ = static_cast<size_t>(std::lower_bound(l_.at.begin(), l_.at.end() - 1, resume) -
                                  l_.at.begin());
         return t;
