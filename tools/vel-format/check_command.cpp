@@ -59,7 +59,7 @@ class Checker {
             write_output(print_sarif(all_, version_));
         flush_output();
         std::fprintf(stderr, "vel-format: %s checked in %s: %s, %s\n",
-                     counted(strings_.size(), "string").c_str(), counted(files_, "file").c_str(),
+                     counted(strings_checked_, "string").c_str(), counted(files_, "file").c_str(),
                      counted(errors_, "error").c_str(), counted(warnings_, "warning").c_str());
         if (io_failed_)
             return 2;
@@ -74,6 +74,12 @@ class Checker {
     }
 
     void check_entry(const PathEntry &e) {
+        // Only the SARIF log, written at the end, refers back to the inputs
+        // and strings of earlier files; otherwise one file's are held at a time.
+        if (o_.format != OutputFormat::sarif) {
+            inputs_.clear();
+            strings_.clear();
+        }
         if (!e.error.empty()) {
             io_error(e.path + ": " + e.error);
             return;
@@ -134,6 +140,7 @@ class Checker {
 
     void check_string(const Input &input, FoundString found_in) {
         strings_.push_back(std::move(found_in));
+        strings_checked_++;
         FoundString &found = strings_.back();
         if (cut_at_zero(found) && o_.verbose) {
             InputProblem note{Severity::warning, found.origin.back(),
@@ -179,8 +186,9 @@ class Checker {
     const char *version_;
     bool color_;
     uint32_t flags_;
-    std::vector<std::unique_ptr<Input>> inputs_; // kept for the SARIF log at the end
+    std::vector<std::unique_ptr<Input>> inputs_; // the diagnostics point into these
     std::deque<FoundString> strings_;
+    size_t strings_checked_ = 0;
     std::vector<LocatedDiagnostic> all_;
     size_t files_ = 0;
     size_t errors_ = 0;
