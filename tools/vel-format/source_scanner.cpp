@@ -3,6 +3,7 @@
 #include "escapes.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vel_tool {
 
@@ -278,30 +279,58 @@ struct Argument {
     size_t last = 0;
 };
 
-// The arguments of the call whose '(' is at tokens[open]; false when the
-// closing ')' never comes.
-bool split_arguments(const std::vector<Token> &tokens, size_t open, std::vector<Argument> &args) {
-    int depth = 0;
-    size_t first = open + 1;
-    for (size_t k = open; k < tokens.size(); k++) {
-        if (tokens[k].kind != Kind::punct)
-            continue;
-        const char c = tokens[k].text[0];
-        if (c == '(' || c == '[' || c == '{') {
-            depth++;
-        } else if (c == ')' || c == ']' || c == '}') {
-            if (--depth == 0) {
-                if (k > first || !args.empty())
-                    args.push_back(Argument{first, k});
-                return true;
+// The arguments of every watched call, found in one pass over the tokens so
+// that calls nested in calls cost no more than the tokens they hold.  Any
+// closing bracket closes the innermost open one, and a comma separates the
+// arguments of the innermost open call.
+class CallArguments {
+  public:
+    // `calls[k]` is true where tokens[k] is the '(' of a watched call.
+    CallArguments(const std::vector<Token> &tokens, const std::vector<bool> &calls) {
+        std::vector<size_t> open; // the open brackets, innermost last
+        for (size_t k = 0; k < tokens.size(); k++) {
+            if (tokens[k].kind != Kind::punct)
+                continue;
+            const char c = tokens[k].text[0];
+            if (c == '(' || c == '[' || c == '{') {
+                open.push_back(k);
+                if (calls[k])
+                    calls_.emplace(k, Call{k + 1, {}, false});
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (open.empty())
+                    continue;
+                if (auto it = calls_.find(open.back()); it != calls_.end()) {
+                    Call &call = it->second;
+                    if (k > call.first || !call.args.empty())
+                        call.args.push_back(Argument{call.first, k});
+                    call.closed = true;
+                }
+                open.pop_back();
+            } else if (c == ',' && !open.empty()) {
+                if (auto it = calls_.find(open.back()); it != calls_.end()) {
+                    Call &call = it->second;
+                    call.args.push_back(Argument{call.first, k});
+                    call.first = k + 1;
+                }
             }
-        } else if (c == ',' && depth == 1) {
-            args.push_back(Argument{first, k});
-            first = k + 1;
         }
     }
-    return false;
-}
+
+    // The arguments of the call whose '(' is at tokens[open], or null when
+    // its closing ')' never comes.
+    const std::vector<Argument> *of(size_t open) const {
+        const auto it = calls_.find(open);
+        return it != calls_.end() && it->second.closed ? &it->second.args : nullptr;
+    }
+
+  private:
+    struct Call {
+        size_t first;               // where the argument being read starts
+        std::vector<Argument> args; // complete once `closed`
+        bool closed;
+    };
+    std::unordered_map<size_t, Call> calls_;
+};
 
 bool only_literals(const std::vector<Token> &tokens, const Argument &a) {
     if (a.first == a.last)
@@ -343,20 +372,29 @@ bool is_source_path(std::string_view path) {
 ScanResult scan_source(const Input &input, const std::vector<FunctionSpec> &functions) {
     ScanResult result;
     const std::vector<Token> tokens = Lexer(input, result).run();
+    // The function each watched call's name token names.
+    std::vector<const FunctionSpec *> called(tokens.size(), nullptr);
+    std::vector<bool> calls(tokens.size(), false);
     for (size_t k = 0; k + 1 < tokens.size(); k++) {
-        if (tokens[k].kind != Kind::identifier || tokens[k + 1].kind != Kind::punct ||
-            tokens[k + 1].text != "(")
-            continue;
-        const FunctionSpec *f = find_function(functions, tokens[k].text);
+        if (tokens[k].kind == Kind::identifier && tokens[k + 1].kind == Kind::punct &&
+            tokens[k + 1].text == "(") {
+            called[k] = find_function(functions, tokens[k].text);
+            calls[k + 1] = called[k] != nullptr;
+        }
+    }
+    const CallArguments arguments(tokens, calls);
+    for (size_t k = 0; k + 1 < tokens.size(); k++) {
+        const FunctionSpec *f = called[k];
         if (f == nullptr)
             continue;
-        std::vector<Argument> args;
-        if (!split_arguments(tokens, k + 1, args)) {
+        const std::vector<Argument> *found = arguments.of(k + 1);
+        if (found == nullptr) {
             result.notes.push_back(
                 InputProblem{Severity::warning, tokens[k].offset,
                              "call of '" + f->name + "' is not closed; skipped"});
             continue;
         }
+        const std::vector<Argument> &args = *found;
         const Argument *chosen = nullptr;
         if (f->argument != 0) {
             if (f->argument > args.size()) {
