@@ -1711,6 +1711,8 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
 } // namespace
 
 extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
+    if (handle == nullptr || format == nullptr)
+        return -1;
     if (too_long(handle, length))
         return -1;
     // The pass stops at the zero byte whatever `length` says.

@@ -486,6 +486,18 @@ TEST(Splitter, LengthLimit) {
         EXPECT_TRUE(all_bytes(spec, kGarbage));
 }
 
+TEST(Splitter, NullArgumentsFailQuietly) {
+    EXPECT_EQ(vel_parse_fields(nullptr, "{:a}", 4), -1);
+
+    Split s(4, 4, kGarbage);
+    EXPECT_EQ(vel_parse_fields(&s.h, nullptr, 0), -1);
+    EXPECT_TRUE(s.cap.messages.empty());
+    EXPECT_EQ(s.h.field_next, s.fields.data());
+    EXPECT_EQ(s.h.spec_next, s.specs.data());
+    for (const auto &r : s.fields)
+        EXPECT_TRUE(all_bytes(r, kGarbage));
+}
+
 TEST(Splitter, ShortLengthDoesNotShortenThePass) {
     const char *input = "abc{:x/%d}\nd";
     Split full(8, 8);
