@@ -18,9 +18,10 @@
  *             std::cout << rec.role_name() << ' ' << rec.content() << ' ' << rec.format() << '\n';
  *
  * Lifetimes: a result, and every record, spec and view taken from it, stays
- * valid until the next parse on the same parser or the parser's destruction;
- * moving the parser keeps it valid.  The texts view the parsed string, which
- * the caller keeps alive and unchanged meanwhile.
+ * valid until the next parse on the same parser, its reset(), a move
+ * assignment into it, or its destruction; moving the parser elsewhere keeps
+ * it valid.  The texts view the parsed string, which the caller keeps alive
+ * and unchanged meanwhile: a temporary string is refused at compile time.
  *
  * Threads: a parser serves one thread at a time; distinct parsers may be used
  * on distinct threads at once.  The lookups may be called from any thread.
@@ -755,6 +756,7 @@ class parser {
         return parse(text.c_str());
     }
     result parse(std::string &&) = delete;
+    result parse(const std::string &&) = delete;
 
     // Releases the results of the last parse.
     void reset() noexcept {
@@ -796,7 +798,8 @@ class parser {
         return 0;
     }
     // Runs inside the C library: nothing may unwind out of it, so a report
-    // that cannot be stored is dropped.
+    // that cannot be stored is dropped.  In a build without exceptions the
+    // allocation failure ends the program, as every other one does there.
     VEL_PRINTF_LIKE(3, 0) void add(severity level, const char *format, va_list args) noexcept {
         char message[VEL_MSG_MAX];
         std::vsnprintf(message, sizeof message, format, args);

@@ -25,6 +25,12 @@ static_assert(std::ranges::random_access_range<vel::spec_range>);
 static_assert(std::forward_iterator<vel::modifier_set::iterator>);
 static_assert(std::is_trivially_copyable_v<vel::record>);
 static_assert(std::is_trivially_copyable_v<vel::spec>);
+// The results view the parsed string, so no temporary may be parsed.
+template <class T> constexpr bool parses = requires(vel::parser &p, T &&text) {
+    p.parse(std::forward<T>(text));
+};
+static_assert(parses<std::string &> && parses<const std::string &> && parses<const char *>);
+static_assert(!parses<std::string> && !parses<const std::string>);
 
 // Allocation hooks that count what they hand out and can be told to fail on a
 // given call.  The counters are per thread, like the parsers that use them.
