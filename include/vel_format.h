@@ -96,7 +96,8 @@ extern "C" {
 /* ---- Records ---- */
 
 /* One conversion spec, or one literal run ('+'), of a format text.
- * A list of them ends with an all-zero slot (conv 0). */
+ * A list of them ends with an all-zero slot (conv 0).  The numbers are kept
+ * in 16 bits: one above 32767 wraps, and may then read as negative. */
 typedef struct vel_spec_rec {
     uint8_t conv;        /* conversion character; '+' literal run; 0 terminator */
     uint8_t l_count;     /* 'l' letters (1 for 'D', 'O', 'U') */
@@ -242,17 +243,18 @@ const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec, 
  * `rec`'s flags, role ('V' when none is given) and number, writing nothing
  * else.  `format` is the whole string, shown in reports.  Returns the position
  * of the byte that ended the descriptor (zero, '/', ':' or '}'), or NULL with
- * `rec` untouched when it is rejected (two roles, or a backslash at the end of
- * the string).  A NULL `descriptor` sets flags 0, role 'V', number 0 and
- * returns NULL. */
+ * `rec` untouched when it is rejected (a second role character, or a
+ * backslash at the end of the string; a long name replaces a role silently).
+ * A NULL `descriptor` sets flags 0, role 'V', number 0 and returns NULL. */
 const char *vel_parse_roles(vel_parse_handle *handle, const char *format, const char *descriptor,
                             vel_field_rec *rec);
 
 /* ---- Lookups and printable text ---- */
 
-/* Looks up `word` of `len` bytes (negative: up to its zero byte), white space
- * around it dropped, in `table`.  Returns the entry's value, or 0 when the word
- * is not a name there.  Case-sensitive and exact. */
+/* Looks up `word` of `len` bytes (negative: up to its zero byte; a zero byte
+ * ends it earlier too), white space around it dropped, in `table`.  Returns
+ * the entry's value, or 0 when the word is not a name there.  Case-sensitive
+ * and exact. */
 uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len);
 
 /* The long name of a role character, or NULL ('G', 0 and non-roles). */
@@ -263,10 +265,10 @@ int vel_role_wants_default_format(uint32_t role);
 
 /* A printable copy of at most `len` bytes of `text` (stopping at a zero byte),
  * with newline, carriage return and '"' escaped by a backslash, wrapped in
- * braces when `braces` is non-zero, and cut at 126 bytes (a cut copy has no
- * closing brace).  The copy lives in one of eight buffers of the calling
- * thread and stays valid until that thread's eighth next call.  NULL `text`
- * gives "". */
+ * braces when `braces` is non-zero.  Copying stops once the copy holds 126
+ * bytes, so a copy has at most 127, and one that reaches 126 has no closing
+ * brace.  The copy lives in one of eight buffers of the calling thread and
+ * stays valid until that thread's eighth next call.  NULL `text` gives "". */
 const char *vel_printable2(const char *text, int32_t len, int braces);
 
 /* vel_printable2(text, strlen(text), 0); NULL gives "". */

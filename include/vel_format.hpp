@@ -496,7 +496,9 @@ class spec {
     }
 
     // The numbers, when given; never for a literal run.  max_width() falls
-    // back to the precision, as the parser records it.
+    // back to the precision, as the parser records it.  The record keeps them
+    // in 16 bits, so one above 32767 wraps, and one that wraps negative reads
+    // as not given.
     std::optional<int> width() const noexcept {
         return is_literal() ? std::nullopt : detail::present(rec_->width);
     }
@@ -575,7 +577,8 @@ class record {
     }
     // The record's number, from 1.  The parser numbers the records (all kinds,
     // by position unless a descriptor gives one) only when some descriptor
-    // gives a number; otherwise every record reads 0.
+    // gives a number; otherwise every record reads 0.  A descriptor's number
+    // is taken modulo 256, so 256 gives none.
     constexpr std::uint32_t number() const noexcept {
         return rec_->number;
     }
