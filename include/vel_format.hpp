@@ -770,7 +770,8 @@ class parser {
     const vel::options &options() const noexcept {
         return options_;
     }
-    // The handle, for the C calls that read it.
+    // The handle, to read its members; the C calls, which may change a
+    // handle, are for handles of the caller's own.
     const vel_parse_handle &raw() const noexcept {
         return handle_;
     }
