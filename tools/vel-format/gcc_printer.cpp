@@ -60,7 +60,7 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
         const auto b = static_cast<unsigned char>(line[i]);
         // Control characters would move the terminal's cursor; show them as
         // one column each.
-        shown += (b < 0x20 && b != '\t') || b == 0x7f ? '?' : static_cast<char>(b);
+        shown += is_control_byte(b) ? '?' : static_cast<char>(b);
         if (i + 1 < column) {
             if (b == '\t')
                 caret += '\t';

@@ -8,7 +8,7 @@ std::string terminal_text(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\t') || b == 0x7f) {
+        if (is_control_byte(b)) {
             out += "\\x";
             out += hex[b >> 4];
             out += hex[b & 0xf];
