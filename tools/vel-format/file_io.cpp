@@ -51,10 +51,13 @@ void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
         const std::string path = dir.path.ends_with("/") ? dir.path + name : dir.path + "/" + name;
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
-            // A dangling link, say: a problem only where the name says the
-            // entry would have been checked.
-            if (wanted_in_directory(name))
-                out.push_back(PathEntry{path, std::strerror(errno)});
+            // A dangling link is a problem only where its name says it would
+            // have been checked; any other entry that cannot be looked at is.
+            const int error = errno;
+            struct stat link {};
+            const bool dangling = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+            if (!dangling || wanted_in_directory(name))
+                out.push_back(PathEntry{path, std::strerror(error)});
         } else if (S_ISDIR(st.st_mode)) {
             // A link back to a directory on the way would walk the same
             // files again and again, until the path grew too long.

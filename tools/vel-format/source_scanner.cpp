@@ -285,8 +285,10 @@ struct Argument {
 // arguments of the innermost open call.
 class CallArguments {
   public:
-    // `calls[k]` is true where tokens[k] is the '(' of a watched call.
-    CallArguments(const std::vector<Token> &tokens, const std::vector<bool> &calls) {
+    // `called[k]` is the function that tokens[k] names where tokens[k + 1] is
+    // the '(' of a watched call, else null.
+    CallArguments(const std::vector<Token> &tokens,
+                  const std::vector<const FunctionSpec *> &called) {
         std::vector<size_t> open; // the open brackets, innermost last
         for (size_t k = 0; k < tokens.size(); k++) {
             if (tokens[k].kind != Kind::punct)
@@ -294,7 +296,7 @@ class CallArguments {
             const char c = tokens[k].text[0];
             if (c == '(' || c == '[' || c == '{') {
                 open.push_back(k);
-                if (calls[k])
+                if (k > 0 && called[k - 1] != nullptr)
                     calls_.emplace(k, Call{k + 1, {}, false});
             } else if (c == ')' || c == ']' || c == '}') {
                 if (open.empty())
@@ -374,15 +376,12 @@ ScanResult scan_source(const Input &input, const std::vector<FunctionSpec> &func
     const std::vector<Token> tokens = Lexer(input, result).run();
     // The function each watched call's name token names.
     std::vector<const FunctionSpec *> called(tokens.size(), nullptr);
-    std::vector<bool> calls(tokens.size(), false);
     for (size_t k = 0; k + 1 < tokens.size(); k++) {
         if (tokens[k].kind == Kind::identifier && tokens[k + 1].kind == Kind::punct &&
-            tokens[k + 1].text == "(") {
+            tokens[k + 1].text == "(")
             called[k] = find_function(functions, tokens[k].text);
-            calls[k + 1] = called[k] != nullptr;
-        }
     }
-    const CallArguments arguments(tokens, calls);
+    const CallArguments arguments(tokens, called);
     for (size_t k = 0; k + 1 < tokens.size(); k++) {
         const FunctionSpec *f = called[k];
         if (f == nullptr)
