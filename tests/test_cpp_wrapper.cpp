@@ -31,6 +31,18 @@ template <class T> constexpr bool parses = requires(vel::parser &p, T &&text) {
 };
 static_assert(parses<std::string &> && parses<const std::string &> && parses<const char *>);
 static_assert(!parses<std::string> && !parses<const std::string>);
+// Nor may a temporary parser parse: its result would view freed arrays.
+template <class T> constexpr bool temporary_parses = requires(T &&text) {
+    vel::parser().parse(std::forward<T>(text));
+};
+static_assert(!temporary_parses<const char *> && !temporary_parses<std::string &> &&
+              !temporary_parses<const std::string &> && !temporary_parses<std::string>);
+// The views borrow: an iterator from a temporary view outlives the view.
+static_assert(std::ranges::borrowed_range<vel::record_range> &&
+              std::ranges::borrowed_range<vel::spec_range> &&
+              std::ranges::borrowed_range<vel::span<vel::diagnostic>> &&
+              std::ranges::borrowed_range<vel::modifier_set> &&
+              std::ranges::borrowed_range<vel::modifier_set::name_range>);
 
 // Allocation hooks that count what they hand out and can be told to fail on a
 // given call.  The counters are per thread, like the parsers that use them.
@@ -248,6 +260,24 @@ TEST(CppRecords, RangesWorkWithTheStandardAlgorithms) {
     for (vel::spec s : recs[3].specs())
         convs.push_back(s.conv());
     EXPECT_EQ(convs, (std::vector<char>{'d', 's'}));
+}
+
+TEST(CppRecords, AlgorithmsOnATemporaryViewReturnIterators) {
+    vel::parser p;
+    const vel::result r = p.parse("{T:Name}{:name/%-8s}{:size/%6d}");
+    ASSERT_TRUE(r.ok());
+    const auto is_size = [](vel::record rec) { return rec.content() == "size"; };
+    const auto found = std::ranges::find_if(r.records(), is_size);
+    static_assert(std::is_same_v<decltype(found), const vel::record_range::iterator>);
+    ASSERT_NE(found, r.records().end());
+    EXPECT_EQ((*found).format(), "%6d");
+    const auto spec =
+        std::ranges::find_if((*found).specs(), [](vel::spec s) { return !s.is_literal(); });
+    static_assert(std::is_same_v<decltype(spec), const vel::spec_range::iterator>);
+    EXPECT_EQ((*spec).width(), 6);
+    const auto white = std::ranges::find((vel::modifier::colon | vel::modifier::white).names(),
+                                         std::string_view("white"));
+    EXPECT_EQ(*white, "white");
 }
 
 TEST(CppRecords, DefaultFormatIsTheLibrarysText) {
