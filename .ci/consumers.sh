@@ -43,7 +43,7 @@ for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.
     lib/cmake/vel_format/vel_formatConfig.cmake \
     lib/cmake/vel_format/vel_formatConfigVersion.cmake \
     lib/cmake/vel_format/vel_formatTargets.cmake \
-    share/man/man3/vel_format.3 share/doc/vel_format/README.md \
+    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/doc/vel_format/README.md \
     share/doc/vel_format/LICENSE; do
     [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
