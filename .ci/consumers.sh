@@ -2,8 +2,9 @@
 # Installs the library into temporary prefixes, shared and static, and builds
 # and runs its consumers against each: (a) a C11 program compiled with
 # pkg-config, (b) a CMake project using find_package(vel_format CONFIG) and
-# vel_format::vel_format, (c) that project against the static library.  The
-# static configuration also builds and runs the whole test suite.
+# vel_format::vel_format, (c) that project against the static library; and
+# the README's examples/hello both ways.  The static configuration also
+# builds and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -38,12 +39,12 @@ prefix=$work/shared
 # The files a user of the prefix relies on.
 version=$(sed -n 's/^project(vel_format VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in project()"
-for f in include/vel_format.h include/vel_format.hpp \
+for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.h \
     "lib/libvel_format.so.$version" lib/pkgconfig/vel_format.pc \
     lib/cmake/vel_format/vel_formatConfig.cmake \
     lib/cmake/vel_format/vel_formatConfigVersion.cmake \
     lib/cmake/vel_format/vel_formatTargets.cmake \
-    share/man/man3/vel_format.3 share/doc/vel_format/README.md \
+    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/doc/vel_format/README.md \
     share/doc/vel_format/LICENSE; do
     [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
@@ -69,6 +70,14 @@ gcc -std=c11 -Wall -Wextra -Wpedantic -Werror tests/consumers/consumer.c \
     $(pkg-config --cflags --libs vel_format) -o "$work/consumer-pc"
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir vel_format) "$work/consumer-pc"
 
+# The README's hello program, built as the README says.
+hello_says="vel_format $version: 3 records; the second is a field of role V"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror examples/hello/hello.c $(pkg-config --cflags --libs vel_format) \
+    -o "$work/hello-pc"
+[[ $(LD_LIBRARY_PATH=$(pkg-config --variable=libdir vel_format) "$work/hello-pc") == "$hello_says" ]] ||
+    fail "examples/hello/hello.c built with pkg-config does not print what the README shows"
+
 # consume NAME PREFIX TYPE: the CMake project against one prefix.
 consume() {
     local name=$1 pfx=$2 type=$3
@@ -81,6 +90,11 @@ consume() {
 
 step "(b) CMake project with find_package, shared library"
 consume shared "$prefix" SHARED_LIBRARY
+cmake -S examples/hello -B "$work/hello-cmake" -G Ninja -DCMAKE_C_COMPILER=gcc \
+    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/hello-cmake"
+[[ $("$work/hello-cmake/hello") == "$hello_says" ]] ||
+    fail "examples/hello/CMakeLists.txt builds a hello that does not print what the README shows"
 # The package promises compatibility within one major version only.
 if cmake -S tests/consumers -B "$work/consumer-v1" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DWANT_VERSION=1.0 >/dev/null 2>&1; then

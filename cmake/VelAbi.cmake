@@ -15,20 +15,34 @@ if(NOT BUILD_SHARED_LIBS)
   set(vel_abi_skip "static build: there is no shared library to compare")
 elseif(NOT VEL_FORMAT_SANITIZE STREQUAL "")
   set(vel_abi_skip "sanitizer build (${VEL_FORMAT_SANITIZE}): its instrumented library is not the one that ships")
+elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  set(vel_abi_skip "${CMAKE_BUILD_TYPE} build: abidiff needs the debug info of a Debug build, as the dev preset makes")
 elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # clang describes the same types in other words (an exported array by its
   # definition's length, say), which abidiff would report as changes.
   set(vel_abi_skip "${CMAKE_CXX_COMPILER_ID} build: the baseline holds gcc's description of the types")
 endif()
 
-add_test(NAME abi_unchanged
+# When the check cannot run here, the test's name says why, so that the
+# summary of a test run ("The following tests did not run") explains the skip
+# and, for a missing abidiff, names the package that brings it.
+set(vel_abi_test abi_unchanged)
+if(NOT vel_abi_skip STREQUAL "")
+  string(REGEX REPLACE ":.*" "" vel_abi_why "${vel_abi_skip}")
+  set(vel_abi_test "abi_unchanged (not for a ${vel_abi_why})")
+elseif(NOT VEL_FORMAT_ABIDIFF)
+  set(vel_abi_test "abi_unchanged (needs abidiff: apt-get install abigail-tools)")
+  message(NOTICE "abidiff not found: the test abi_unchanged will be skipped; "
+                 "apt-get install abigail-tools, then configure again")
+endif()
+add_test(NAME ${vel_abi_test}
   COMMAND ${CMAKE_COMMAND}
           -DABIDIFF=${VEL_FORMAT_ABIDIFF}
           -DLIBRARY=$<TARGET_FILE:vel_format>
           -DBASELINE=${vel_abi_baseline}
           "-DSKIP=${vel_abi_skip}"
           -P ${PROJECT_SOURCE_DIR}/abi/check.cmake)
-set_tests_properties(abi_unchanged PROPERTIES SKIP_REGULAR_EXPRESSION "ABI check skipped:")
+set_tests_properties(${vel_abi_test} PROPERTIES SKIP_REGULAR_EXPRESSION "ABI check skipped:")
 
 add_custom_target(abi-baseline
   COMMAND ${CMAKE_COMMAND}

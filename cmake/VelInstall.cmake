@@ -12,6 +12,7 @@ install(TARGETS vel_format EXPORT vel_formatTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES include/vel_format.h include/vel_format.hpp
+              "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # pkg-config: the paths are spelled relative to ${prefix} so that a moved

@@ -34,6 +34,10 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+/* VEL_FORMAT_VERSION_MAJOR, _MINOR, _PATCH and VEL_FORMAT_VERSION (major *
+ * 10000 + minor * 100 + patch) of the library these headers came with. */
+#include "vel_format_version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

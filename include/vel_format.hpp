@@ -20,14 +20,24 @@
  * Lifetimes: a result, and every record, spec and view taken from it, stays
  * valid until the next parse on the same parser, its reset(), a move
  * assignment into it, or its destruction; moving the parser elsewhere keeps
- * it valid.  The texts view the parsed string, which the caller keeps alive
- * and unchanged meanwhile: a temporary string is refused at compile time.
+ * it valid.  So only a named parser parses: vel::parser().parse(s) is refused
+ * at compile time.  The texts view the parsed string, which the caller keeps
+ * alive and unchanged meanwhile: a temporary string is refused as well.  In
+ * C++20 the views are borrowed ranges, so std::ranges::find_if(r.records(),
+ * ...) hands back an iterator that is valid as long as the result.
  *
  * Threads: a parser serves one thread at a time; distinct parsers may be used
  * on distinct threads at once.  The lookups may be called from any thread.
  */
 #ifndef VEL_FORMAT_HPP
 #define VEL_FORMAT_HPP
+
+// The interface needs C++17: say so here, once, rather than in many errors
+// deeper down; the rest of the header is left out below it.  (MSVC keeps
+// __cplusplus at 199711L and gives the level in _MSVC_LANG.)
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : __cplusplus < 201703L
+#error "vel_format.hpp needs C++17 or later (-std=c++17); C code includes vel_format.h"
+#else
 
 #include "vel_format.h"
 
@@ -42,6 +52,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if __cplusplus >= 202002L && __has_include(<ranges>)
+#include <ranges>
+#endif
 
 namespace vel {
 
@@ -113,7 +126,7 @@ inline constexpr modifier_info modifier_table[] = {
 
 // The long name of a modifier ("colon"); empty for a value that is not one bit
 // of the table.
-constexpr std::string_view modifier_name(modifier m) noexcept {
+[[nodiscard]] constexpr std::string_view modifier_name(modifier m) noexcept {
     for (const modifier_info &info : modifier_table)
         if (info.bit == m)
             return info.name;
@@ -121,7 +134,7 @@ constexpr std::string_view modifier_name(modifier m) noexcept {
 }
 
 // The descriptor letter of a modifier ('c'), or '\0' when it has none.
-constexpr char modifier_letter(modifier m) noexcept {
+[[nodiscard]] constexpr char modifier_letter(modifier m) noexcept {
     for (const modifier_info &info : modifier_table)
         if (info.bit == m)
             return info.letter;
@@ -130,7 +143,7 @@ constexpr char modifier_letter(modifier m) noexcept {
 
 // The modifier a long name stands for, second names included ("hn" is
 // humanize).  Exact and case-sensitive: no white space is dropped.
-constexpr std::optional<modifier> modifier_from_name(std::string_view name) noexcept {
+[[nodiscard]] constexpr std::optional<modifier> modifier_from_name(std::string_view name) noexcept {
     if (name.empty())
         return std::nullopt;
     for (const modifier_info &info : modifier_table)
@@ -283,13 +296,13 @@ constexpr modifier_set operator|(modifier a, modifier b) noexcept {
 
 // The long name of a role character ("value" for 'V'); empty for 'G', which
 // has none, and for characters that are no role.
-inline std::string_view role_name(char role) noexcept {
+[[nodiscard]] inline std::string_view role_name(char role) noexcept {
     const char *name = vel_lookup_role_name(static_cast<unsigned char>(role));
     return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
 // The role character a long name stands for.  Exact and case-sensitive.
-inline std::optional<char> role_from_name(std::string_view name) noexcept {
+[[nodiscard]] inline std::optional<char> role_from_name(std::string_view name) noexcept {
     for (const vel_name_entry *e = vel_role_names; e->name != nullptr; e++)
         if (name == e->name)
             return static_cast<char>(e->value);
@@ -297,7 +310,7 @@ inline std::optional<char> role_from_name(std::string_view name) noexcept {
 }
 
 // False for the roles that take no default format ('C', 'G', '[' and ']').
-inline bool role_wants_default_format(char role) noexcept {
+[[nodiscard]] inline bool role_wants_default_format(char role) noexcept {
     return vel_role_wants_default_format(static_cast<unsigned char>(role)) != 0;
 }
 
@@ -669,7 +682,7 @@ struct diagnostic {
 // ("..., ignored") and all warnings let the parse succeed.
 class result {
   public:
-    constexpr bool ok() const noexcept {
+    [[nodiscard]] constexpr bool ok() const noexcept {
         return ok_;
     }
     constexpr explicit operator bool() const noexcept {
@@ -743,8 +756,10 @@ class parser {
     }
 
     // Parses a zero-terminated string, releasing the previous results first.
-    // A null string fails without a report.
-    result parse(const char *text) {
+    // A null string fails without a report.  Only a parser that outlives the
+    // call can parse: the result views the parser's arrays, so a temporary
+    // parser (vel::parser().parse(s)) is refused at compile time.
+    [[nodiscard]] result parse(const char *text) & {
         diagnostics_.clear();
         handle_.error_opaque = this;
         handle_.warn_opaque = this;
@@ -755,11 +770,13 @@ class parser {
                       span<diagnostic>(diagnostics_.data(), diagnostics_.size()));
     }
     // The string must outlive the result; a temporary would not.
-    result parse(const std::string &text) {
+    [[nodiscard]] result parse(const std::string &text) & {
         return parse(text.c_str());
     }
-    result parse(std::string &&) = delete;
-    result parse(const std::string &&) = delete;
+    result parse(std::string &&) & = delete;
+    result parse(const std::string &&) & = delete;
+    result parse(const char *) && = delete;
+    result parse(const std::string &) && = delete;
 
     // Releases the results of the last parse.
     void reset() noexcept {
@@ -824,4 +841,18 @@ class parser {
 
 } // namespace vel
 
+// The views hold pointers into the parser's arrays, or bits by value, never
+// into the view object: an iterator taken from a temporary view stays valid
+// as long as the result does, so the range algorithms hand it back.
+#if defined(__cpp_lib_ranges)
+namespace std::ranges {
+template <class T> inline constexpr bool enable_borrowed_range<vel::span<T>> = true;
+template <class Value, class Raw>
+inline constexpr bool enable_borrowed_range<vel::detail::record_view<Value, Raw>> = true;
+template <> inline constexpr bool enable_borrowed_range<vel::modifier_set> = true;
+template <> inline constexpr bool enable_borrowed_range<vel::modifier_set::name_range> = true;
+} // namespace std::ranges
+#endif
+
+#endif /* C++17 */
 #endif /* VEL_FORMAT_HPP */

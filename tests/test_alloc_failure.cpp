@@ -2,12 +2,12 @@
 // reaches, a hook that fails exactly that one.  Whatever fails, nothing stays
 // allocated, the handle is left empty, and the caller hears of it once.
 #include "capture.hpp"
+#include "hook_log.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,43 +15,21 @@ namespace {
 
 using vel_test::Capture;
 
-// Allocation hooks that fail the `fail_at`-th call (counting from 1; 0 fails
-// none) and keep account of every block.  The hooks take no opaque pointer,
-// so the account is one per test program.
-struct Account {
-    int fail_at = 0;
-    int calls = 0;
-    int allocated = 0;
-    int freed = 0;
-    bool bad_request = false; // a call that was not (NULL, size > 0)
-    std::set<void *> live;
-};
-Account account;
+using vel_test::hook_log;
+using vel_test::HookLog;
+using vel_test::log_alloc;
+using vel_test::log_free;
 
-void *failing_alloc(void *ptr, size_t size) {
-    account.calls++;
-    if (ptr != nullptr || size == 0)
-        account.bad_request = true;
-    if (account.calls == account.fail_at)
-        return nullptr;
-    void *p = malloc(size);
-    account.allocated++;
-    account.live.insert(p);
-    return p;
-}
-
-void counting_free(void *ptr) {
-    if (account.live.erase(ptr) == 1)
-        account.freed++;
-    else
-        account.bad_request = true; // not ours, or freed twice
-    free(ptr);
+// Starts the log afresh, with the `fail_on`-th allocation to fail (0: none).
+void start_log(int fail_on = 0) {
+    hook_log = HookLog{};
+    hook_log.fail_on = fail_on;
 }
 
 vel_parse_handle make_handle(Capture &cap) {
     vel_parse_handle h{};
-    h.alloc_fn = failing_alloc;
-    h.free_fn = counting_free;
+    h.alloc_fn = log_alloc;
+    h.free_fn = log_free;
     h.flags = VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE;
     cap.attach(h);
     return h;
@@ -85,12 +63,11 @@ TEST(AllocFailure, EveryReachedAllocationFailsCleanly) {
         SCOPED_TRACE("'" + s.substr(0, 40) + "' (" + std::to_string(s.size()) + " bytes)");
         int reached = 0;
         for (int k = 1;; k++) {
-            account = Account{};
-            account.fail_at = k;
+            start_log(k);
             Capture cap;
             vel_parse_handle h = make_handle(cap);
             const int rc = vel_parse_format(&h, s.c_str());
-            if (account.calls < k) {
+            if (hook_log.calls() < k) {
                 // The parse never reached a k-th allocation: every earlier
                 // one was tried on its own.
                 reached = k - 1;
@@ -99,10 +76,10 @@ TEST(AllocFailure, EveryReachedAllocationFailsCleanly) {
             }
             SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
             EXPECT_EQ(rc, -1);
-            EXPECT_EQ(account.calls, k); // nothing more is tried after a failure
-            EXPECT_EQ(account.allocated, account.freed);
-            EXPECT_TRUE(account.live.empty());
-            EXPECT_FALSE(account.bad_request);
+            EXPECT_EQ(hook_log.calls(), k); // nothing more is tried after a failure
+            EXPECT_EQ(hook_log.frees(), static_cast<int>(hook_log.blocks.size()));
+            EXPECT_EQ(hook_log.live(), 0);
+            EXPECT_FALSE(hook_log.bad_request());
             expect_empty(h);
             EXPECT_EQ(cap.messages,
                       std::vector<std::string>{"error: vel_parse_format: out of memory"});
@@ -118,16 +95,16 @@ TEST(AllocFailure, EveryReachedAllocationFailsCleanly) {
 TEST(AllocFailure, FailureOnAHandleWithResults) {
     for (int k = 1; k <= 2; k++) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " of the second parse fails");
-        account = Account{};
+        start_log();
         Capture cap;
         vel_parse_handle h = make_handle(cap);
         ASSERT_EQ(vel_parse_format(&h, "{:name/%d}"), 0);
-        ASSERT_EQ(account.live.size(), 2u);
+        ASSERT_EQ(hook_log.live(), 2);
 
-        account.fail_at = account.calls + k;
+        hook_log.fail_on = hook_log.calls() + k;
         EXPECT_EQ(vel_parse_format(&h, "{T:Title}{:value/%s}"), -1);
-        EXPECT_TRUE(account.live.empty());
-        EXPECT_EQ(account.allocated, account.freed);
+        EXPECT_EQ(hook_log.live(), 0);
+        EXPECT_EQ(hook_log.frees(), static_cast<int>(hook_log.blocks.size()));
         expect_empty(h);
         EXPECT_EQ(cap.messages, std::vector<std::string>{"error: vel_parse_format: out of memory"});
 
@@ -136,8 +113,8 @@ TEST(AllocFailure, FailureOnAHandleWithResults) {
         EXPECT_EQ(h.field_count, 2u);
         EXPECT_TRUE(cap.messages.empty());
         vel_parse_release(&h);
-        EXPECT_TRUE(account.live.empty());
-        EXPECT_FALSE(account.bad_request);
+        EXPECT_EQ(hook_log.live(), 0);
+        EXPECT_FALSE(hook_log.bad_request());
     }
 }
 
@@ -145,14 +122,13 @@ TEST(AllocFailure, FailureOnAHandleWithResults) {
 TEST(AllocFailure, WithoutCallbacks) {
     for (int k = 1; k <= 2; k++) {
         SCOPED_TRACE(k);
-        account = Account{};
-        account.fail_at = k;
+        start_log(k);
         vel_parse_handle h{};
-        h.alloc_fn = failing_alloc;
-        h.free_fn = counting_free;
+        h.alloc_fn = log_alloc;
+        h.free_fn = log_free;
         EXPECT_EQ(vel_parse_format(&h, "{:name}"), -1);
-        EXPECT_TRUE(account.live.empty());
-        EXPECT_EQ(account.allocated, account.freed);
+        EXPECT_EQ(hook_log.live(), 0);
+        EXPECT_EQ(hook_log.frees(), static_cast<int>(hook_log.blocks.size()));
         expect_empty(h);
     }
 }

@@ -2,6 +2,7 @@
 // '%' (or closing '@') to its conversion character, into a fresh spec slot.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "members.hpp"
 #include "ring.hpp"
 #include "vel_format.h"
 
@@ -19,15 +20,6 @@ using vel_test::dump_spec;
 using vel_test::ring_order;
 
 constexpr size_t kToEnd = std::string::npos;
-
-vel_spec_rec fresh_slot() {
-    vel_spec_rec s{};
-    s.zero_pad = -1;
-    s.width = -1;
-    s.precision = -1;
-    s.max_width = -1;
-    return s;
-}
 
 struct Case {
     std::string str;  // the string that holds the format text
@@ -47,7 +39,7 @@ struct Outcome {
     std::vector<std::string> messages;
 };
 
-Outcome run(const Case &c, vel_spec_rec spec = fresh_slot()) {
+Outcome run(const Case &c, vel_spec_rec spec = vel_test::fresh_spec()) {
     vel_parse_handle h{};
     Capture cap;
     cap.attach(h);
@@ -271,7 +263,7 @@ TEST(ConversionSpecParser, RejectsKeepingEarlierUpdatesAndConv) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.str);
-        vel_spec_rec spec = fresh_slot();
+        vel_spec_rec spec = vel_test::fresh_spec();
         spec.conv = '?';
         const Outcome out = run(c, spec);
         EXPECT_EQ(out.ret, -1);
@@ -281,7 +273,7 @@ TEST(ConversionSpecParser, RejectsKeepingEarlierUpdatesAndConv) {
 }
 
 TEST(ConversionSpecParser, LeavesTheListParsersMembersAlone) {
-    vel_spec_rec spec = fresh_slot();
+    vel_spec_rec spec = vel_test::fresh_spec();
     spec.offset = 7;
     spec.length = 9;
     spec.at_stars = 3;
@@ -305,7 +297,7 @@ TEST(ConversionSpecParser, TakesASpecCopyPerMessageEvenWithoutCallback) {
     };
     for (const auto &c : cases) {
         vel_test::expect_printable_copies(c.text, c.copies, [&](vel_parse_handle *h) {
-            vel_spec_rec spec = fresh_slot();
+            vel_spec_rec spec = vel_test::fresh_spec();
             vel_parse_format_spec(h, &spec, c.text, c.text + strlen(c.text), c.text);
         });
     }

@@ -1,5 +1,6 @@
 // The C++ interface: ownership of the handle, the record views against the C
 // records, the diagnostics, the allocator hooks and the lookups.
+#include "hook_log.hpp"
 #include "vel_format.hpp"
 
 #include <gtest/gtest.h>
@@ -31,40 +32,29 @@ template <class T> constexpr bool parses = requires(vel::parser &p, T &&text) {
 };
 static_assert(parses<std::string &> && parses<const std::string &> && parses<const char *>);
 static_assert(!parses<std::string> && !parses<const std::string>);
-
-// Allocation hooks that count what they hand out and can be told to fail on a
-// given call.  The counters are per thread, like the parsers that use them.
-struct AllocCounts {
-    int calls = 0;
-    int frees = 0;
-    int live = 0;
-    int fail_on_call = 0; // 1-based; 0 never fails
+// Nor may a temporary parser parse: its result would view freed arrays.
+template <class T> constexpr bool temporary_parses = requires(T &&text) {
+    vel::parser().parse(std::forward<T>(text));
 };
-thread_local AllocCounts counts;
+static_assert(!temporary_parses<const char *> && !temporary_parses<std::string &> &&
+              !temporary_parses<const std::string &> && !temporary_parses<std::string>);
+// The views borrow: an iterator from a temporary view outlives the view.
+static_assert(std::ranges::borrowed_range<vel::record_range> &&
+              std::ranges::borrowed_range<vel::spec_range> &&
+              std::ranges::borrowed_range<vel::span<vel::diagnostic>> &&
+              std::ranges::borrowed_range<vel::modifier_set> &&
+              std::ranges::borrowed_range<vel::modifier_set::name_range>);
 
-void *counting_alloc(void *ptr, size_t size) {
-    if (++counts.calls == counts.fail_on_call)
-        return nullptr;
-    void *p = std::realloc(ptr, size);
-    if (p != nullptr && ptr == nullptr)
-        counts.live++;
-    return p;
-}
+using vel_test::hook_log;
+using vel_test::HookLog;
 
-void counting_free(void *ptr) {
-    if (ptr != nullptr) {
-        counts.frees++;
-        counts.live--;
-    }
-    std::free(ptr);
-}
-
+// Options whose hooks log into this thread's hook_log, which starts afresh.
 vel::options counted(bool check = false) {
-    counts = AllocCounts{};
+    hook_log = HookLog{};
     vel::options o;
     o.check = check;
-    o.alloc_fn = counting_alloc;
-    o.free_fn = counting_free;
+    o.alloc_fn = vel_test::log_alloc;
+    o.free_fn = vel_test::log_free;
     return o;
 }
 
@@ -250,6 +240,24 @@ TEST(CppRecords, RangesWorkWithTheStandardAlgorithms) {
     EXPECT_EQ(convs, (std::vector<char>{'d', 's'}));
 }
 
+TEST(CppRecords, AlgorithmsOnATemporaryViewReturnIterators) {
+    vel::parser p;
+    const vel::result r = p.parse("{T:Name}{:name/%-8s}{:size/%6d}");
+    ASSERT_TRUE(r.ok());
+    const auto is_size = [](vel::record rec) { return rec.content() == "size"; };
+    const auto found = std::ranges::find_if(r.records(), is_size);
+    static_assert(std::is_same_v<decltype(found), const vel::record_range::iterator>);
+    ASSERT_NE(found, r.records().end());
+    EXPECT_EQ((*found).format(), "%6d");
+    const auto spec =
+        std::ranges::find_if((*found).specs(), [](vel::spec s) { return !s.is_literal(); });
+    static_assert(std::is_same_v<decltype(spec), const vel::spec_range::iterator>);
+    EXPECT_EQ((*spec).width(), 6);
+    const auto white = std::ranges::find((vel::modifier::colon | vel::modifier::white).names(),
+                                         std::string_view("white"));
+    EXPECT_EQ(*white, "white");
+}
+
 TEST(CppRecords, DefaultFormatIsTheLibrarysText) {
     vel::parser p;
     const std::string input = "{:name}{:other/%s}";
@@ -350,7 +358,7 @@ TEST(CppOwnership, MovedParserKeepsItsResultsAndTheSourceStaysUsable) {
     ASSERT_TRUE(r.ok());
 
     vel::parser b(std::move(a));
-    EXPECT_EQ(counts.live, 2); // nothing freed, nothing copied
+    EXPECT_EQ(hook_log.live(), 2); // nothing freed, nothing copied
     EXPECT_EQ(a.raw().fields, nullptr);
     EXPECT_EQ(r.records().size(), 2u);
     EXPECT_EQ(r.records()[1].role_name(), "title");
@@ -360,12 +368,12 @@ TEST(CppOwnership, MovedParserKeepsItsResultsAndTheSourceStaysUsable) {
 
     // The moved-from parser kept its options and parses on its own arrays.
     EXPECT_TRUE(a.parse("{:y}").ok());
-    EXPECT_EQ(counts.live, 4);
+    EXPECT_EQ(hook_log.live(), 4);
     EXPECT_TRUE(a.options().check);
 
     // Move assignment releases what the target held.
     a = std::move(b);
-    EXPECT_EQ(counts.live, 2);
+    EXPECT_EQ(hook_log.live(), 2);
     EXPECT_EQ(r.records()[0].content(), "n");
     EXPECT_EQ(a.raw().fields, &r.records()[0].raw());
 }
@@ -374,18 +382,18 @@ TEST(CppOwnership, DestructionReleasesAfterSuccessAndFailure) {
     {
         vel::parser p(counted());
         ASSERT_TRUE(p.parse("{:a}{:b}").ok());
-        EXPECT_EQ(counts.live, 2);
+        EXPECT_EQ(hook_log.live(), 2);
     }
-    EXPECT_EQ(counts.live, 0);
-    EXPECT_EQ(counts.frees, 2);
+    EXPECT_EQ(hook_log.live(), 0);
+    EXPECT_EQ(hook_log.frees(), 2);
     {
         vel::parser p(counted());
         ASSERT_TRUE(p.parse("{:a}").ok());
         EXPECT_FALSE(p.parse("{:a").ok());
-        EXPECT_EQ(counts.live, 0);
+        EXPECT_EQ(hook_log.live(), 0);
     }
-    EXPECT_EQ(counts.live, 0);
-    EXPECT_EQ(counts.calls, 4);
+    EXPECT_EQ(hook_log.live(), 0);
+    EXPECT_EQ(hook_log.calls(), 4);
 }
 
 TEST(CppOwnership, ManyParsesOnOneParser) {
@@ -395,14 +403,14 @@ TEST(CppOwnership, ManyParsesOnOneParser) {
         for (const std::string &s : strings) {
             SCOPED_TRACE(s);
             const vel::result r = p.parse(s);
-            EXPECT_EQ(counts.live, r.ok() ? 2 : 0);
+            EXPECT_EQ(hook_log.live(), r.ok() ? 2 : 0);
             EXPECT_EQ(r.ok(), s != "{:x");
             EXPECT_EQ(r.records().size(), r.ok() ? 2u : 0u);
         }
     }
     p.reset();
-    EXPECT_EQ(counts.live, 0);
-    EXPECT_EQ(counts.frees, counts.calls);
+    EXPECT_EQ(hook_log.live(), 0);
+    EXPECT_EQ(hook_log.frees(), hook_log.calls());
 }
 
 TEST(CppOwnership, AParserPerThread) {
@@ -424,7 +432,7 @@ TEST(CppOwnership, AParserPerThread) {
                 failures[static_cast<size_t>(t)] += as_expected ? 0 : 1;
             }
             p.reset();
-            failures[static_cast<size_t>(t)] += counts.live;
+            failures[static_cast<size_t>(t)] += hook_log.live();
         });
     }
     for (std::thread &th : threads)
@@ -436,21 +444,21 @@ TEST(CppOwnership, FailingAllocatorReportsAndLeavesNothing) {
     for (int fail_on : {1, 2}) {
         SCOPED_TRACE(fail_on);
         vel::parser p(counted());
-        counts.fail_on_call = fail_on;
+        hook_log.fail_on = fail_on;
         const vel::result r = p.parse("{:a}{:b}");
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.records().empty());
         ASSERT_EQ(r.diagnostics().size(), 1u);
         EXPECT_EQ(r.diagnostics()[0].severity, vel::severity::error);
         EXPECT_EQ(r.diagnostics()[0].message, "vel_parse_format: out of memory");
-        EXPECT_EQ(counts.live, 0);
-        EXPECT_EQ(counts.frees, fail_on - 1); // the first array goes back
+        EXPECT_EQ(hook_log.live(), 0);
+        EXPECT_EQ(hook_log.frees(), fail_on - 1); // the first array goes back
 
         // The allocator recovers, and so does the parser.
         const vel::result again = p.parse("{:a}{:b}");
         EXPECT_TRUE(again.ok());
         EXPECT_EQ(again.records().size(), 2u);
-        EXPECT_EQ(counts.live, 2);
+        EXPECT_EQ(hook_log.live(), 2);
     }
 }
 

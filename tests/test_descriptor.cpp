@@ -1,6 +1,7 @@
 // The descriptor parser: a field's role, modifiers and number, the reports it
 // makes, and what it leaves in the record when it accepts or rejects.
 #include "capture.hpp"
+#include "members.hpp"
 #include "ring.hpp"
 #include "vel_format.h"
 
@@ -16,7 +17,7 @@ namespace {
 using vel_test::Capture;
 using vel_test::ring_order;
 
-constexpr unsigned char kGarbage = 0xA5;
+using vel_test::kGarbage;
 
 vel_field_rec garbage_record() {
     vel_field_rec rec;

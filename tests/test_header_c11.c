@@ -4,6 +4,18 @@
 #include <stdio.h>
 #include <string.h>
 
+/* The version macros say what project() says; the build passes that in. */
+_Static_assert(VEL_FORMAT_VERSION_MAJOR == VEL_TEST_PROJECT_MAJOR &&
+                   VEL_FORMAT_VERSION_MINOR == VEL_TEST_PROJECT_MINOR &&
+                   VEL_FORMAT_VERSION_PATCH == VEL_TEST_PROJECT_PATCH,
+               "version macros differ from the project's version");
+_Static_assert(VEL_FORMAT_VERSION == VEL_TEST_PROJECT_MAJOR * 10000 + VEL_TEST_PROJECT_MINOR * 100 +
+                                         VEL_TEST_PROJECT_PATCH,
+               "VEL_FORMAT_VERSION is not major * 10000 + minor * 100 + patch");
+#if !(VEL_FORMAT_VERSION >= 100)
+#error "VEL_FORMAT_VERSION does not work in #if"
+#endif
+
 static int count_reports(void *opaque, const char *format, ...) {
     (void)format;
     ++*(int *)opaque;

@@ -3,6 +3,8 @@
 // release, and the refusal of strings that do not fit the capped arrays.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "hook_log.hpp"
+#include "members.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -20,111 +22,26 @@ using vel_test::dump_field;
 using vel_test::dump_spec;
 using vel_test::dump_specs;
 
-// What the hooks saw.  The hooks take no opaque pointer, so the log is global;
-// each test starts it afresh through the fixture.
-struct HookLog {
-    std::vector<std::string> allocs; // "alloc(NULL, <bytes>)" in call order
-    std::vector<void *> blocks;      // what each successful call returned
-    std::vector<int> freed;          // 1-based indices into blocks
-    int fail_on = 0;                 // 1-based call that returns NULL; 0: none
-};
-
-HookLog g_log;
-
-// Bytes that a hook's block holds before the parser writes it: every byte the
-// parser leaves alone shows.
-constexpr unsigned char kGarbage = 0xA5;
-
-void *log_alloc(void *ptr, size_t size) {
-    g_log.allocs.push_back(std::string("alloc(") + (ptr == nullptr ? "NULL" : "ptr") + ", " +
-                           std::to_string(size) + ")");
-    if (static_cast<int>(g_log.allocs.size()) == g_log.fail_on)
-        return nullptr;
-    void *block = malloc(size);
-    if (block != nullptr)
-        memset(block, kGarbage, size);
-    g_log.blocks.push_back(block);
-    return block;
-}
-
-void log_free(void *ptr) {
-    const auto it = std::find(g_log.blocks.begin(), g_log.blocks.end(), ptr);
-    g_log.freed.push_back(
-        it == g_log.blocks.end() ? 0 : static_cast<int>(it - g_log.blocks.begin()) + 1);
-    free(ptr);
-}
+using vel_test::all_bytes;
+using vel_test::all_bytes_zero;
+using vel_test::hook_log;
+using vel_test::HookLog;
+using vel_test::log_alloc;
+using vel_test::log_free;
+using vel_test::members_only;
+using vel_test::same_bytes;
 
 std::string fields_alloc(size_t n) {
-    return "alloc(NULL, " + std::to_string(n * sizeof(vel_field_rec)) + ")";
+    return vel_test::array_alloc<vel_field_rec>(n);
 }
 
 std::string specs_alloc(size_t n) {
-    return "alloc(NULL, " + std::to_string(n * sizeof(vel_spec_rec)) + ")";
+    return vel_test::array_alloc<vel_spec_rec>(n);
 }
 
 std::vector<int> sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
-}
-
-template <typename T> bool all_zero(const T *p, size_t n) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(p);
-    return std::all_of(bytes, bytes + n * sizeof(T), [](unsigned char b) { return b == 0; });
-}
-
-// The record with the same members in an all-zero object: equal bytes mean
-// that no byte between the members (padding) kept what the array held.
-vel_field_rec members_only(const vel_field_rec &r) {
-    vel_field_rec m;
-    memset(&m, 0, sizeof m);
-    m.flags = r.flags;
-    m.role = r.role;
-    m.start = r.start;
-    m.content = r.content;
-    m.format = r.format;
-    m.encoding = r.encoding;
-    m.end = r.end;
-    m.text_len = r.text_len;
-    m.content_len = r.content_len;
-    m.format_len = r.format_len;
-    m.encoding_len = r.encoding_len;
-    m.number = r.number;
-    m.specs = r.specs;
-    m.spec_count = r.spec_count;
-    memcpy(m.reserved, r.reserved, sizeof m.reserved);
-    return m;
-}
-
-vel_spec_rec members_only(const vel_spec_rec &s) {
-    vel_spec_rec m;
-    memset(&m, 0, sizeof m);
-    m.conv = s.conv;
-    m.l_count = s.l_count;
-    m.h_count = s.h_count;
-    m.j_count = s.j_count;
-    m.t_count = s.t_count;
-    m.z_count = s.z_count;
-    m.q_count = s.q_count;
-    m.left = s.left;
-    m.zero_pad = s.zero_pad;
-    m.dots = s.dots;
-    m.alt = s.alt;
-    m.stars = s.stars;
-    memcpy(m.star_at, s.star_at, sizeof m.star_at);
-    m.at_stars = s.at_stars;
-    m.width = s.width;
-    m.precision = s.precision;
-    m.max_width = s.max_width;
-    m.offset = s.offset;
-    m.length = s.length;
-    m.at_length = s.at_length;
-    m.int_size = s.int_size;
-    m.spec_flags = s.spec_flags;
-    return m;
-}
-
-template <typename T> bool same_bytes(const T &a, const T &b) {
-    return memcmp(&a, &b, sizeof a) == 0;
 }
 
 void expect_empty(const vel_parse_handle &h) {
@@ -150,7 +67,7 @@ class ParseEntry : public ::testing::Test {
     Capture cap;
 
     void SetUp() override {
-        g_log = HookLog{};
+        hook_log = HookLog{};
         h.alloc_fn = log_alloc;
         h.free_fn = log_free;
         cap.attach(h);
@@ -246,11 +163,11 @@ TEST_F(ParseEntry, WorkedExample) {
     h.flags = VEL_PARSE_CHECK;
     const char *input = "{T:Name}{:name/%-8s}\n";
     ASSERT_EQ(vel_parse_format(&h, input), 0);
-    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(9), specs_alloc(13)}));
+    EXPECT_EQ(hook_log.allocs, (std::vector<std::string>{fields_alloc(9), specs_alloc(13)}));
     EXPECT_TRUE(cap.messages.empty());
 
-    ASSERT_EQ(h.fields, g_log.blocks[0]);
-    ASSERT_EQ(h.specs, g_log.blocks[1]);
+    ASSERT_EQ(h.fields, hook_log.blocks[0]);
+    ASSERT_EQ(h.specs, hook_log.blocks[1]);
     EXPECT_EQ(h.field_count, 3u);
     EXPECT_EQ(h.spec_count, 4u);
     EXPECT_EQ(h.field_next, h.fields + 3);
@@ -268,22 +185,22 @@ TEST_F(ParseEntry, WorkedExample) {
     EXPECT_EQ(f[2].specs, nullptr);
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(all_zero(f[k].reserved, 3));
+        EXPECT_TRUE(all_bytes(f[k].reserved, 0));
     }
-    EXPECT_TRUE(all_zero(&f[3], 1)); // the terminator record; the rest stays cleared
-    EXPECT_TRUE(all_zero(&f[4], 5));
+    EXPECT_TRUE(all_bytes_zero(&f[3], 1)); // the terminator record; the rest stays cleared
+    EXPECT_TRUE(all_bytes_zero(&f[4], 5));
 
     EXPECT_EQ(dump_spec(h.specs[0]), "s 0/2");
     EXPECT_EQ(dump_spec(h.specs[2]), "s 0/4 left=1 zero_pad=0 width=8");
-    EXPECT_TRUE(all_zero(&h.specs[1], 1));
-    EXPECT_TRUE(all_zero(&h.specs[3], 1 + 9)); // terminator, then the unused slots
+    EXPECT_TRUE(all_bytes_zero(&h.specs[1], 1));
+    EXPECT_TRUE(all_bytes_zero(&h.specs[3], 1 + 9)); // terminator, then the unused slots
 
     // The records resolve against the caller's string.
     EXPECT_EQ(std::string(input + f[0].content, static_cast<size_t>(f[0].content_len)), "Name");
     EXPECT_EQ(std::string(input + f[1].format, static_cast<size_t>(f[1].format_len)), "%-8s");
 
     vel_parse_release(&h);
-    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    EXPECT_EQ(sorted(hook_log.freed), (std::vector<int>{1, 2}));
     expect_empty(h);
 }
 
@@ -303,8 +220,8 @@ TEST_F(ParseEntry, ArraysHoldNoByteOfTheMemoryBefore) {
         uint32_t spec_slots = 0;
         vel_count_fields(nullptr, input, nullptr, &field_slots, &spec_slots);
         ASSERT_EQ(vel_parse_format(&h, input), 0);
-        EXPECT_TRUE(all_zero(h.fields + h.field_count, field_slots - h.field_count));
-        EXPECT_TRUE(all_zero(h.specs + h.spec_count, spec_slots - h.spec_count));
+        EXPECT_TRUE(all_bytes_zero(h.fields + h.field_count, field_slots - h.field_count));
+        EXPECT_TRUE(all_bytes_zero(h.specs + h.spec_count, spec_slots - h.spec_count));
         for (uint32_t k = 0; k < h.field_count; k++) {
             SCOPED_TRACE(k);
             EXPECT_TRUE(same_bytes(h.fields[k], members_only(h.fields[k])));
@@ -314,22 +231,22 @@ TEST_F(ParseEntry, ArraysHoldNoByteOfTheMemoryBefore) {
             EXPECT_TRUE(same_bytes(h.specs[k], members_only(h.specs[k])));
         }
         vel_parse_release(&h);
-        g_log = HookLog{};
+        hook_log = HookLog{};
     }
 }
 
 TEST_F(ParseEntry, EmptyStringKeepsClearedArrays) {
     ASSERT_EQ(vel_parse_format(&h, ""), 0);
-    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(3), specs_alloc(5)}));
+    EXPECT_EQ(hook_log.allocs, (std::vector<std::string>{fields_alloc(3), specs_alloc(5)}));
     EXPECT_EQ(h.field_count, 0u);
     EXPECT_EQ(h.spec_count, 0u);
     ASSERT_NE(h.fields, nullptr);
     ASSERT_NE(h.specs, nullptr);
     EXPECT_EQ(h.field_next, h.fields);
     EXPECT_EQ(h.spec_next, h.specs);
-    EXPECT_TRUE(all_zero(h.fields, 3));
-    EXPECT_TRUE(all_zero(h.specs, 5));
-    EXPECT_TRUE(g_log.freed.empty());
+    EXPECT_TRUE(all_bytes_zero(h.fields, 3));
+    EXPECT_TRUE(all_bytes_zero(h.specs, 5));
+    EXPECT_TRUE(hook_log.freed.empty());
     EXPECT_TRUE(cap.messages.empty());
 }
 
@@ -344,12 +261,12 @@ TEST_F(ParseEntry, AllocationFailureEmptiesTheHandle) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fail_on);
-        g_log = HookLog{};
-        g_log.fail_on = c.fail_on;
+        hook_log = HookLog{};
+        hook_log.fail_on = c.fail_on;
         cap.messages.clear();
         EXPECT_EQ(vel_parse_format(&h, "{:a}"), -1);
-        EXPECT_EQ(g_log.allocs, c.allocs);
-        EXPECT_EQ(g_log.freed, c.freed);
+        EXPECT_EQ(hook_log.allocs, c.allocs);
+        EXPECT_EQ(hook_log.freed, c.freed);
         EXPECT_EQ(cap.messages,
                   (std::vector<std::string>{"error: vel_parse_format: out of memory"}));
         expect_empty(h);
@@ -358,8 +275,8 @@ TEST_F(ParseEntry, AllocationFailureEmptiesTheHandle) {
 
 TEST_F(ParseEntry, SplitterFailureFreesBothArrays) {
     EXPECT_EQ(vel_parse_format(&h, "{:n"), -1);
-    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
-    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    EXPECT_EQ(hook_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
+    EXPECT_EQ(sorted(hook_log.freed), (std::vector<int>{1, 2}));
     EXPECT_EQ(cap.messages, (std::vector<std::string>{"error: missing closing '}': {:n"}));
     expect_empty(h);
 }
@@ -368,12 +285,12 @@ TEST_F(ParseEntry, ReleaseIsHarmlessOnEmptyHandles) {
     vel_parse_release(nullptr);
     vel_parse_release(&h); // fresh, zeroed results
     expect_empty(h);
-    EXPECT_TRUE(g_log.freed.empty());
+    EXPECT_TRUE(hook_log.freed.empty());
 
     ASSERT_EQ(vel_parse_format(&h, "a"), 0);
     vel_parse_release(&h);
     vel_parse_release(&h);
-    EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+    EXPECT_EQ(sorted(hook_log.freed), (std::vector<int>{1, 2}));
     expect_empty(h);
     EXPECT_EQ(h.alloc_fn, log_alloc); // the caller's members stay
     EXPECT_EQ(h.error_opaque, &cap);
@@ -381,18 +298,18 @@ TEST_F(ParseEntry, ReleaseIsHarmlessOnEmptyHandles) {
 
 TEST_F(ParseEntry, ReuseReleasesThePreviousResultsFirst) {
     ASSERT_EQ(vel_parse_format(&h, "{:a}"), 0);
-    ASSERT_EQ(g_log.blocks.size(), 2u);
-    g_log.allocs.clear();
+    ASSERT_EQ(hook_log.blocks.size(), 2u);
+    hook_log.allocs.clear();
 
     // The fresh arrays may reuse the old addresses, so the frees are checked
     // before the first allocation of the second parse.
     h.alloc_fn = [](void *ptr, size_t size) -> void * {
-        EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+        EXPECT_EQ(sorted(hook_log.freed), (std::vector<int>{1, 2}));
         return log_alloc(ptr, size);
     };
     ASSERT_EQ(vel_parse_format(&h, "x\n"), 0);
-    EXPECT_EQ(g_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
-    EXPECT_EQ(h.fields, g_log.blocks[2]);
+    EXPECT_EQ(hook_log.allocs, (std::vector<std::string>{fields_alloc(5), specs_alloc(7)}));
+    EXPECT_EQ(h.fields, hook_log.blocks[2]);
     EXPECT_EQ(h.field_count, 2u);
     EXPECT_EQ(h.spec_count, 0u);
     EXPECT_EQ(h.fields[0].role, static_cast<uint32_t>(VEL_REC_TEXT));
@@ -407,8 +324,8 @@ TEST_F(ParseEntry, NullArgumentsTouchNothing) {
     memcpy(before, &h, sizeof h);
     EXPECT_EQ(vel_parse_format(&h, nullptr), -1);
     EXPECT_EQ(memcmp(before, &h, sizeof h), 0);
-    EXPECT_EQ(g_log.allocs.size(), 2u);
-    EXPECT_TRUE(g_log.freed.empty());
+    EXPECT_EQ(hook_log.allocs.size(), 2u);
+    EXPECT_TRUE(hook_log.freed.empty());
     EXPECT_TRUE(cap.messages.empty());
 }
 
@@ -419,7 +336,7 @@ TEST_F(ParseEntry, WithoutHooksUsesTheCLibrary) {
     EXPECT_EQ(dump_specs(plain.fields[0]), "d 0/2");
     vel_parse_release(&plain);
     expect_empty(plain);
-    EXPECT_TRUE(g_log.allocs.empty());
+    EXPECT_TRUE(hook_log.allocs.empty());
 }
 
 // The splitter stops silently at a full array; the entry refuses the string
@@ -445,7 +362,7 @@ TEST_F(ParseEntry, StringsBeyondTheCappedArrays) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        g_log = HookLog{};
+        hook_log = HookLog{};
         cap.messages.clear();
         const int result = vel_parse_format(&h, c.input.c_str());
         EXPECT_EQ(cap.messages, c.messages);
@@ -453,7 +370,7 @@ TEST_F(ParseEntry, StringsBeyondTheCappedArrays) {
             EXPECT_EQ(result, 0);
         } else {
             EXPECT_EQ(result, -1);
-            EXPECT_EQ(sorted(g_log.freed), (std::vector<int>{1, 2}));
+            EXPECT_EQ(sorted(hook_log.freed), (std::vector<int>{1, 2}));
             expect_empty(h);
         }
         vel_parse_release(&h);
@@ -462,7 +379,7 @@ TEST_F(ParseEntry, StringsBeyondTheCappedArrays) {
 
 TEST_F(ParseEntry, FullArrayOfNewlinesHasNoTerminator) {
     ASSERT_EQ(vel_parse_format(&h, std::string(8192, '\n').c_str()), 0);
-    EXPECT_EQ(g_log.allocs[0], fields_alloc(8192));
+    EXPECT_EQ(hook_log.allocs[0], fields_alloc(8192));
     EXPECT_EQ(h.field_count, 8192u);
     EXPECT_EQ(h.field_next, h.fields + 8192);
     EXPECT_EQ(dump_field(h.fields[8191]), "NL flags=0x0 start=8191 content=-1/0 format=-1/0 "

@@ -2,6 +2,7 @@
 // specifications in the handle's spec array, each list ended by a terminator.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "members.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,11 @@ using vel_test::Capture;
 using vel_test::dump_spec;
 
 constexpr size_t kToEnd = std::string::npos;
-constexpr unsigned char kGarbage = 0xA5;
-
-bool all_zero(const vel_spec_rec &s) {
-    return s.conv == 0 && s.l_count == 0 && s.h_count == 0 && s.j_count == 0 && s.t_count == 0 &&
-           s.z_count == 0 && s.q_count == 0 && s.left == 0 && s.zero_pad == 0 && s.dots == 0 &&
-           s.alt == 0 && s.stars == 0 && s.star_at[0] == 0 && s.star_at[1] == 0 &&
-           s.star_at[2] == 0 && s.at_stars == 0 && s.width == 0 && s.precision == 0 &&
-           s.max_width == 0 && s.offset == 0 && s.length == 0 && s.at_length == 0 &&
-           s.int_size == 0 && s.spec_flags == 0;
-}
+using vel_test::kGarbage;
+using vel_test::members_zero;
 
 bool is_garbage(const vel_spec_rec &s) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
-    for (size_t i = 0; i < sizeof s; i++) {
-        if (bytes[i] != kGarbage)
-            return false;
-    }
-    return true;
+    return vel_test::all_bytes(s, kGarbage);
 }
 
 // A spec array of `capacity` slots, all garbage, with the cursor at `cursor`.
@@ -94,7 +82,7 @@ void check(const std::vector<Case> &cases) {
         ASSERT_EQ(a.parse(c.str, c.text, c.end), c.result);
         const size_t n = static_cast<size_t>(c.result);
         EXPECT_EQ(a.records(kCursor, n), c.records);
-        EXPECT_TRUE(all_zero(a.slots[kCursor + n])) << "terminator";
+        EXPECT_TRUE(members_zero(a.slots[kCursor + n])) << "terminator";
         EXPECT_EQ(a.cursor(), kCursor + n + 1);
         EXPECT_TRUE(is_garbage(a.slots[kCursor - 1])) << "slot before the cursor";
         EXPECT_TRUE(is_garbage(a.slots[kCursor + n + 1])) << "slot after the terminator";
@@ -238,7 +226,7 @@ TEST(SpecListParser, UnclosedAtGroupReadsNothingPastEnd) {
     SpecArray a(4, 0);
     ASSERT_EQ(vel_parse_fspecs(&a.h, buffer.get(), buffer.get() + bytes.size() - 1), 1);
     EXPECT_EQ(a.records(0, 1), "} 0/5 at_stars=2 at_length=4");
-    EXPECT_TRUE(all_zero(a.slots[1]));
+    EXPECT_TRUE(members_zero(a.slots[1]));
     EXPECT_TRUE(a.cap.messages.empty());
 }
 
@@ -313,7 +301,7 @@ TEST(SpecListParser, RoomForEveryRecordAndTheTerminator) {
         const size_t moved = c.result >= 0 ? static_cast<size_t>(c.result) + 1 : 0;
         EXPECT_EQ(a.cursor(), c.cursor + moved);
         if (c.result >= 0) {
-            EXPECT_TRUE(all_zero(a.slots[c.cursor + static_cast<size_t>(c.result)]));
+            EXPECT_TRUE(members_zero(a.slots[c.cursor + static_cast<size_t>(c.result)]));
         }
         EXPECT_TRUE(is_garbage(a.slots[c.capacity])) << "first slot past the capacity";
         EXPECT_TRUE(is_garbage(a.slots[c.capacity + 1]));
@@ -329,14 +317,14 @@ TEST(SpecListParser, ACallAfterAFailureWritesItsSlotsWhole) {
     ASSERT_EQ(a.cursor(), 0u);
     EXPECT_EQ(a.parse("%lld"), 1);
     EXPECT_EQ(a.records(0, 1), "d 0/4 l=2");
-    EXPECT_TRUE(all_zero(a.slots[1]));
+    EXPECT_TRUE(members_zero(a.slots[1]));
     EXPECT_EQ(a.cursor(), 2u);
 
     ASSERT_EQ(a.parse("%-08.3d%...d"), -1);
     ASSERT_EQ(a.cursor(), 2u);
     EXPECT_EQ(a.parse("b"), 1);
     EXPECT_EQ(a.records(2, 1), "+ 0/1");
-    EXPECT_TRUE(all_zero(a.slots[3]));
+    EXPECT_TRUE(members_zero(a.slots[3]));
     EXPECT_EQ(a.cursor(), 4u);
 }
 
@@ -347,10 +335,10 @@ TEST(SpecListParser, SuccessiveListsFollowOneAnother) {
     EXPECT_EQ(a.parse(""), 0);
     EXPECT_EQ(a.cursor(), 5u);
     EXPECT_EQ(a.records(0, 1), "+ 0/2");
-    EXPECT_TRUE(all_zero(a.slots[1]));
+    EXPECT_TRUE(members_zero(a.slots[1]));
     EXPECT_EQ(a.records(2, 1), "s 0/3 zero_pad=0 width=5");
-    EXPECT_TRUE(all_zero(a.slots[3]));
-    EXPECT_TRUE(all_zero(a.slots[4]));
+    EXPECT_TRUE(members_zero(a.slots[3]));
+    EXPECT_TRUE(members_zero(a.slots[4]));
     EXPECT_TRUE(is_garbage(a.slots[5]));
 }
 

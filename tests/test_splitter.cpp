@@ -3,6 +3,7 @@
 // capacities of both arrays, the numbering pass and the length limit.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "members.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,8 @@ using vel_test::Capture;
 using vel_test::dump_field;
 using vel_test::dump_specs;
 
-// Byte pattern of entries the splitter has not written.  Read back, a 16-bit
-// member holds -23131 (signed) or 42405 (unsigned).
-constexpr unsigned char kGarbage = 0xA5;
-
-template <typename T> bool all_bytes(const T &value, unsigned char byte) {
-    const auto *p = reinterpret_cast<const unsigned char *>(&value);
-    for (size_t i = 0; i < sizeof value; i++) {
-        if (p[i] != byte)
-            return false;
-    }
-    return true;
-}
+using vel_test::all_bytes;
+using vel_test::kGarbage;
 
 bool is_field(const vel_field_rec &r) {
     return r.role != VEL_REC_TEXT && r.role != VEL_REC_NEWLINE && r.role != VEL_REC_BRACES;
