@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace vel_tool {
 
@@ -34,7 +36,12 @@ const WalkedDirectory *find_ancestor(const WalkedDirectory *dir, const struct st
     return nullptr;
 }
 
-void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
+// Each directory a walk has entered, by device and inode: links that fan out
+// (two links in each of many directories to the next) would otherwise walk
+// the last one once for every path to it, 2^n times.
+using Visited = std::set<std::pair<dev_t, ino_t>>;
+
+void walk(const WalkedDirectory &dir, Visited &visited, std::vector<PathEntry> &out) {
     DIR *d = opendir(dir.path.c_str());
     if (d == nullptr) {
         out.push_back(PathEntry{dir.path, std::strerror(errno)});
@@ -63,8 +70,8 @@ void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
             // files again and again, until the path grew too long.
             if (const WalkedDirectory *loop = find_ancestor(&dir, st); loop != nullptr)
                 out.push_back(PathEntry{path, "directory loop: it leads back to " + loop->path});
-            else
-                walk(WalkedDirectory{path, st.st_dev, st.st_ino, &dir}, out);
+            else if (visited.emplace(st.st_dev, st.st_ino).second)
+                walk(WalkedDirectory{path, st.st_dev, st.st_ino, &dir}, visited, out);
         } else if (S_ISREG(st.st_mode) && wanted_in_directory(name)) {
             // Only regular files: a FIFO would block the walk, and a device
             // or socket holds no text to check.
@@ -101,8 +108,10 @@ bool read_file(const std::string &path, std::string &data, std::string &error) {
 std::vector<PathEntry> expand_path(const std::string &path) {
     std::vector<PathEntry> out;
     struct stat st {};
-    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, out);
+    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Visited visited{{st.st_dev, st.st_ino}};
+        walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, visited, out);
+    }
     else
         out.push_back(PathEntry{path, ""});
     return out;

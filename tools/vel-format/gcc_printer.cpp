@@ -2,6 +2,8 @@
 
 #include "terminal_text.hpp"
 
+#include <algorithm>
+
 namespace vel_tool {
 
 namespace {
@@ -56,17 +58,18 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
     }
     std::string shown = before;
     std::string caret(before.size(), ' ');
-    for (size_t i = 0; i < line.size(); i++) {
-        const auto b = static_cast<unsigned char>(line[i]);
-        // Control characters would move the terminal's cursor; show them as
-        // one column each.
-        shown += is_control_byte(b) ? '?' : static_cast<char>(b);
-        if (i + 1 < column) {
-            if (b == '\t')
-                caret += '\t';
-            else if ((b & 0xC0) != 0x80) // a UTF-8 continuation takes no column
-                caret += ' ';
-        }
+    for (size_t i = 0; i < line.size();) {
+        // Control characters would move the terminal's cursor; show each as
+        // one column.
+        const size_t control = control_length(line, i);
+        const size_t n = control > 0 ? control : std::max<size_t>(utf8_length(line, i), 1);
+        if (control > 0)
+            shown += '?';
+        else
+            shown += line.substr(i, n);
+        if (i + 1 < column)
+            caret += line[i] == '\t' ? '\t' : ' '; // a character takes one column
+        i += n;
     }
     shown += after;
     out += shown + '\n';

@@ -37,6 +37,10 @@ void flush_output() {
 
 int finish_output(int status) {
     flush_output();
+    // Diagnostics and the summary go to standard error: losing them is a
+    // write error too, though there is nowhere left to say so.
+    if (std::fflush(stderr) == EOF || std::ferror(stderr) != 0)
+        return 2;
     if (!failed && std::ferror(stdout) == 0)
         return status;
     if (first_failure != 0)

@@ -224,11 +224,15 @@ class Lexer {
         t.offset = l_.at[from];
         t.value.start = l_.at[from];
         const size_t quote = l_.at[i_];
-        const size_t open = data_.find('(', quote + 1);
-        const std::string_view delim = open == std::string_view::npos
-                                           ? std::string_view()
-                                           : data_.substr(quote + 1, open - quote - 1);
-        const bool bad_delim = open == std::string_view::npos || delim.size() > 16 ||
+        // The delimiter has at most 16 characters, so the '(' is looked for
+        // in the 17 bytes after the quote only: a quote without one costs no
+        // more than that.
+        const std::string_view window = data_.substr(quote + 1, 17);
+        const size_t paren = window.find('(');
+        const size_t open = paren == std::string_view::npos ? paren : quote + 1 + paren;
+        const std::string_view delim =
+            paren == std::string_view::npos ? std::string_view() : window.substr(0, paren);
+        const bool bad_delim = open == std::string_view::npos ||
                                delim.find_first_of(" ()\\\t\v\f\n\"") != std::string_view::npos;
         if (bad_delim) {
             // Not a literal at all: the call's argument is then no string to
