@@ -75,14 +75,15 @@ void walk(const WalkedDirectory &dir, Visited &visited, std::vector<PathEntry> &
         } else if (S_ISREG(st.st_mode) && wanted_in_directory(name)) {
             // Only regular files: a FIFO would block the walk, and a device
             // or socket holds no text to check.
-            out.push_back(PathEntry{path, ""});
+            out.push_back(PathEntry{path, "", static_cast<size_t>(st.st_size)});
         }
     }
 }
 
 } // namespace
 
-bool read_file(const std::string &path, std::string &data, std::string &error) {
+bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error) {
+    zero = SIZE_MAX;
     const bool from_stdin = path == "-";
     FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
@@ -92,8 +93,23 @@ bool read_file(const std::string &path, std::string &data, std::string &error) {
     data.clear();
     char buf[65536];
     size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    bool sized = false;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (const void *z = std::memchr(buf, '\0', n); z != nullptr) {
+            const size_t in_chunk = static_cast<size_t>(static_cast<const char *>(z) - buf);
+            zero = data.size() + in_chunk;
+            data.append(buf, in_chunk);
+            break;
+        }
+        // The first chunk is text: room for the whole file, in one piece.
+        if (!sized) {
+            sized = true;
+            struct stat st {};
+            if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+                data.reserve(static_cast<size_t>(st.st_size));
+        }
         data.append(buf, n);
+    }
     const bool failed = std::ferror(f) != 0;
     const int saved = errno;
     if (!from_stdin)
@@ -113,7 +129,7 @@ std::vector<PathEntry> expand_path(const std::string &path) {
         walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, visited, out);
     }
     else
-        out.push_back(PathEntry{path, ""});
+        out.push_back(PathEntry{path, "", S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0});
     return out;
 }
 

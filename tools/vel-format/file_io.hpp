@@ -6,13 +6,18 @@
 
 namespace vel_tool {
 
-// Reads a whole file, or standard input for "-".  On failure returns false
-// with `error` set to the system's reason.
-bool read_file(const std::string &path, std::string &data, std::string &error);
+// Reads a whole file, or standard input for "-", into `data`, which is sized
+// once from the file's size where it has one.  Reading stops at the first
+// zero byte: a file that holds one is no text (a device, an image) and could
+// be endless.  On failure returns false with `error` set to the system's
+// reason; `zero` is set to the zero byte's offset, or to SIZE_MAX when there
+// was none.
+bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error);
 
 struct PathEntry {
     std::string path;
     std::string error; // empty, or why the path cannot be used
+    size_t size = 0;   // its size when the walk found it, as a hint
 };
 
 // The files to check for one PATH operand: the path itself when it is not a

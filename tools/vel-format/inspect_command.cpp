@@ -32,14 +32,14 @@ int run_inspect(const Options &o) {
         all_parsed = all_parsed && parsed.ok && problems.empty();
         if (o.json) {
             std::vector<LocatedDiagnostic> placed;
-            for (const Diagnostic &d : parsed.diagnostics)
+            for (const Report &d : parsed.diagnostics)
                 placed.push_back(place(input, found, d));
             write_output(print_string_json(input, found, parsed, placed));
             continue;
         }
         write_output(print_records(found.text, parsed));
         flush_output(); // keep the diagnostics after their string
-        for (const Diagnostic &d : parsed.diagnostics)
+        for (const Report &d : parsed.diagnostics)
             std::fprintf(stderr, "%s: %s\n", severity_name(d.severity),
                          terminal_text(d.message).c_str());
     }

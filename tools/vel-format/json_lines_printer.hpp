@@ -7,9 +7,11 @@
 
 namespace vel_tool {
 
-// {"path","line","column","severity","rule","message","string"} on one line;
-// "string" is the format string as the program passes it, or null for a
-// problem of the input itself.
+// {"path","line","column","end_line","end_column","severity","rule",
+// "message","string"} on one line.  The end is the position just after the
+// piece the diagnostic is about, in bytes as the column is; "string" is the
+// format string as the program passes it, or null for a problem of the input
+// itself.
 std::string print_json_line(const LocatedDiagnostic &d);
 
 } // namespace vel_tool

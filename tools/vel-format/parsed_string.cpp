@@ -12,14 +12,14 @@ namespace {
 
 // The parse and the splitter run alone report the same things in the same
 // order, but for what the parse adds after the splitter.
-void attach_offsets(std::vector<Diagnostic> &diagnostics, const Located &located) {
+void attach_pieces(std::vector<Report> &diagnostics, const Located &located) {
     for (size_t k = 0; k < diagnostics.size(); k++) {
-        Diagnostic &d = diagnostics[k];
+        Report &d = diagnostics[k];
         if (k < located.reports.size() && located.reports[k].message == d.message &&
             located.reports[k].severity == d.severity)
-            d.offset = located.reports[k].offset;
+            d.piece = located.reports[k].piece;
         else if (std::string_view(d.message).starts_with("format string has too many format specs"))
-            d.offset = located.specless_field;
+            d.piece = located.specless_field;
     }
 }
 
@@ -36,8 +36,8 @@ ParsedString parse_string(const std::string &text, uint32_t flags) {
     p.ok = r.ok();
     for (const vel::diagnostic &d : r.diagnostics())
         p.diagnostics.push_back(
-            Diagnostic{d.severity == vel::severity::error ? Severity::error : Severity::warning,
-                       d.message, -1});
+            Report{d.severity == vel::severity::error ? Severity::error : Severity::warning,
+                   d.message, ByteRange{}});
     if (p.ok) {
         const vel_parse_handle &h = parser.raw();
         p.specs.assign(h.specs, h.specs + h.spec_count);
@@ -50,7 +50,7 @@ ParsedString parse_string(const std::string &text, uint32_t flags) {
         }
     }
     if (!p.diagnostics.empty())
-        attach_offsets(p.diagnostics, locate_reports(text, flags));
+        attach_pieces(p.diagnostics, locate_reports(text, flags));
     return p;
 }
 

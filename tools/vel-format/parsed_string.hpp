@@ -2,7 +2,7 @@
 // diagnostics with the record each concerns.
 #pragma once
 
-#include "diagnostic.hpp"
+#include "field_locator.hpp"
 
 #include "vel_format.h"
 
@@ -17,7 +17,7 @@ struct ParsedString {
     std::vector<vel_field_rec> records; // `specs` pointers cleared; see spec_first
     std::vector<long> spec_first;       // per record: index in `specs` of its first slot, or -1
     std::vector<vel_spec_rec> specs;    // every slot used, terminators included
-    std::vector<Diagnostic> diagnostics;
+    std::vector<Report> diagnostics; // each with the piece it is about
 };
 
 // Parses `text` (up to its first zero byte) with `flags`, the VEL_PARSE_* bits.

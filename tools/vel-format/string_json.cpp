@@ -106,9 +106,16 @@ std::string print_string_json(const Input &input, const FoundString &found,
         w.key("path").string(d.input->path());
         w.key("line").number(static_cast<long long>(d.position.line));
         w.key("column").number(static_cast<long long>(d.position.column));
+        w.key("end_line").number(static_cast<long long>(d.end_position.line));
+        w.key("end_column").number(static_cast<long long>(d.end_position.column));
         w.key("offset");
-        if (d.string_offset >= 0)
-            w.number(d.string_offset);
+        if (d.piece.begin >= 0)
+            w.number(d.piece.begin);
+        else
+            w.null();
+        w.key("end_offset");
+        if (d.piece.begin >= 0)
+            w.number(d.piece.end);
         else
             w.null();
         w.end_object();
