@@ -117,14 +117,45 @@ uint64_t fnv1a(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
+// The inputs held at once, kept within the size of the largest file read
+// and 16 MB: checking files in parallel then needs no more memory for them
+// than checking the largest alone.
+class Budget {
+  public:
+    void acquire(size_t n) {
+        std::unique_lock<std::mutex> lock(m_);
+        largest_ = std::max(largest_, n);
+        room_.wait(lock, [&] { return in_flight_ == 0 || in_flight_ + n <= largest_; });
+        in_flight_ += n;
+    }
+    void release(size_t n) {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            in_flight_ -= n;
+        }
+        room_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable room_;
+    size_t in_flight_ = 0;
+    size_t largest_ = 16u << 20;
+};
+
 // Checks one file: reads it, scans it, checks each string as it comes, and
 // writes the diagnostics in the order of the input.
 class FileChecker : public ScanSink {
   public:
     FileChecker(const Options &o, const Job &job, bool color, FileOutput &output,
-                std::vector<std::string> &sarif)
-        : o_(o), job_(job), color_(color), output_(output), sarif_(sarif),
+                std::vector<std::string> &sarif, Budget *budget)
+        : o_(o), job_(job), color_(color), output_(output), sarif_(sarif), budget_(budget),
           flags_(VEL_PARSE_CHECK | (job.settings->style ? VEL_PARSE_CHECK_STYLE : 0u)) {}
+
+    ~FileChecker() override {
+        if (budget_ != nullptr)
+            budget_->release(held_);
+    }
 
     Totals run() {
         const PathEntry &e = job_.entry;
@@ -135,7 +166,13 @@ class FileChecker : public ScanSink {
         std::string data;
         std::string error;
         size_t zero = SIZE_MAX;
-        if (!read_file(e.path, data, zero, error)) {
+        const auto sized = [this](size_t n) {
+            if (budget_ != nullptr) {
+                budget_->acquire(n);
+                held_ = n;
+            }
+        };
+        if (!read_file(e.path, data, zero, error, sized)) {
             io_error(e.path + ": " + error);
             return totals_;
         }
@@ -303,6 +340,8 @@ class FileChecker : public ScanSink {
     bool color_;
     FileOutput &output_;
     std::vector<std::string> &sarif_;
+    Budget *budget_;
+    size_t held_ = 0; // of the budget
     uint32_t flags_;
     std::unique_ptr<Input> input_;
     Suppressions suppressions_;
@@ -317,23 +356,17 @@ unsigned default_jobs() {
 }
 
 // Runs the checks of the jobs, several files at once, and writes their
-// output in the order of the jobs.  The inputs read at once are kept within
-// the size of the largest file and 16 MB, so that checking in parallel needs
-// no more memory than checking one file after the other.
+// output in the order of the jobs.
 class Runner {
   public:
     Runner(const Options &o, std::vector<Job> &jobs, bool color)
-        : o_(o), jobs_(jobs), color_(color), slots_(jobs.size()) {
-        for (const Job &j : jobs_)
-            budget_ = std::max(budget_, j.entry.size);
-        budget_ = std::max<size_t>(budget_, 16u << 20);
-    }
+        : o_(o), jobs_(jobs), color_(color), slots_(jobs.size()) {}
 
     Totals run(unsigned jobs) {
         if (jobs <= 1 || jobs_.size() <= 1) {
             for (size_t k = 0; k < jobs_.size(); k++) {
                 FileOutput output(true);
-                totals_.add(FileChecker(o_, jobs_[k], color_, output, sarif_).run());
+                totals_.add(FileChecker(o_, jobs_[k], color_, output, sarif_, nullptr).run());
             }
             return totals_;
         }
@@ -383,20 +416,13 @@ class Runner {
             const size_t k = next_++;
             if (k >= jobs_.size())
                 return;
-            const size_t size = jobs_[k].entry.size;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                room_.wait(lock, [&] { return in_flight_ == 0 || in_flight_ + size <= budget_; });
-                in_flight_ += size;
-            }
             Slot &slot = slots_[k];
-            slot.totals = FileChecker(o_, jobs_[k], color_, *slot.output, slot.sarif).run();
+            slot.totals =
+                FileChecker(o_, jobs_[k], color_, *slot.output, slot.sarif, &budget_).run();
             {
                 const std::lock_guard<std::mutex> lock(m_);
-                in_flight_ -= size;
                 slot.done = true;
             }
-            room_.notify_all();
             done_.notify_all();
         }
     }
@@ -408,11 +434,9 @@ class Runner {
     std::vector<std::string> sarif_;
     Totals totals_;
     std::atomic<size_t> next_{0};
+    Budget budget_;
     std::mutex m_;
-    std::condition_variable room_;
     std::condition_variable done_;
-    size_t in_flight_ = 0;
-    size_t budget_ = 0;
 };
 
 } // namespace

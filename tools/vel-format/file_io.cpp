@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -47,15 +50,23 @@ void walk(const WalkedDirectory &dir, Visited &visited, std::vector<PathEntry> &
         out.push_back(PathEntry{dir.path, std::strerror(errno)});
         return;
     }
-    std::vector<std::string> names;
+    // Names with their type where the directory tells it, so that regular
+    // files need no stat of their own.
+    std::vector<std::pair<std::string, unsigned char>> names;
     while (const dirent *e = readdir(d)) {
         if (e->d_name[0] != '.')
-            names.emplace_back(e->d_name);
+            names.emplace_back(e->d_name, e->d_type);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
+    for (const auto &[name, type] : names) {
+        if (type == DT_REG && !wanted_in_directory(name))
+            continue;
         const std::string path = dir.path.ends_with("/") ? dir.path + name : dir.path + "/" + name;
+        if (type == DT_REG) {
+            out.push_back(PathEntry{path, ""});
+            continue;
+        }
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             // A dangling link is a problem only where its name says it would
@@ -75,47 +86,63 @@ void walk(const WalkedDirectory &dir, Visited &visited, std::vector<PathEntry> &
         } else if (S_ISREG(st.st_mode) && wanted_in_directory(name)) {
             // Only regular files: a FIFO would block the walk, and a device
             // or socket holds no text to check.
-            out.push_back(PathEntry{path, "", static_cast<size_t>(st.st_size)});
+            out.push_back(PathEntry{path, ""});
         }
     }
 }
 
 } // namespace
 
-bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error) {
+bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error,
+               const std::function<void(size_t)> &sized) {
     zero = SIZE_MAX;
     const bool from_stdin = path == "-";
-    FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    struct stat st {};
+    // A regular file's size, and one byte more for the read that finds its
+    // end; 0 when it has none.
+    const size_t hint = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                            ? static_cast<size_t>(st.st_size) + 1
+                            : 0;
+    if (sized)
+        sized(hint);
+    constexpr size_t chunk = 65536;
     data.clear();
-    char buf[65536];
-    size_t n = 0;
-    bool sized = false;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (const void *z = std::memchr(buf, '\0', n); z != nullptr) {
-            const size_t in_chunk = static_cast<size_t>(static_cast<const char *>(z) - buf);
-            zero = data.size() + in_chunk;
-            data.append(buf, in_chunk);
+    size_t used = 0;
+    int failure = 0;
+    for (;;) {
+        if (used == data.size()) {
+            // The first chunk is read before room for the whole file is
+            // taken: a file that is no text shows it there.
+            const size_t grown = used == 0 ? chunk : std::max(hint, used * 2);
+            data.resize(grown);
+        }
+        const ssize_t got = read(fd, data.data() + used, data.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = errno;
             break;
         }
-        // The first chunk is text: room for the whole file, in one piece.
-        if (!sized) {
-            sized = true;
-            struct stat st {};
-            if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-                data.reserve(static_cast<size_t>(st.st_size));
+        if (got == 0)
+            break;
+        const auto n = static_cast<size_t>(got);
+        if (const void *z = std::memchr(data.data() + used, '\0', n); z != nullptr) {
+            zero = static_cast<size_t>(static_cast<const char *>(z) - data.data());
+            used = zero;
+            break;
         }
-        data.append(buf, n);
+        used += n;
     }
-    const bool failed = std::ferror(f) != 0;
-    const int saved = errno;
+    data.resize(used);
     if (!from_stdin)
-        std::fclose(f);
-    if (failed) {
-        error = std::strerror(saved);
+        close(fd);
+    if (failure != 0) {
+        error = std::strerror(failure);
         return false;
     }
     return true;
@@ -129,7 +156,7 @@ std::vector<PathEntry> expand_path(const std::string &path) {
         walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, visited, out);
     }
     else
-        out.push_back(PathEntry{path, "", S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0});
+        out.push_back(PathEntry{path, ""});
     return out;
 }
 

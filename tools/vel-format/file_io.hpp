@@ -1,6 +1,7 @@
 // Reading inputs and walking directories, with the system's reasons on failure.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,14 @@ namespace vel_tool {
 // zero byte: a file that holds one is no text (a device, an image) and could
 // be endless.  On failure returns false with `error` set to the system's
 // reason; `zero` is set to the zero byte's offset, or to SIZE_MAX when there
-// was none.
-bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error);
+// was none.  `sized`, when given, is told the size the file will take (0 when
+// it is no regular file) before room for it is taken.
+bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error,
+               const std::function<void(size_t)> &sized = {});
 
 struct PathEntry {
     std::string path;
     std::string error; // empty, or why the path cannot be used
-    size_t size = 0;   // its size when the walk found it, as a hint
 };
 
 // The files to check for one PATH operand: the path itself when it is not a

@@ -55,13 +55,28 @@ class Logical {
     }
 
     // The input offset of the character at `logical` (or of the end).
+    // Offsets are asked for in nearly increasing order, so the splice found
+    // last is tried first.
     size_t at(size_t logical) const {
         if (splices_.empty())
             return logical;
-        const auto after = std::upper_bound(
-            splices_.begin(), splices_.end(), logical,
-            [](size_t v, const std::pair<size_t, size_t> &s) { return v < s.first; });
-        return logical + (after == splices_.begin() ? 0 : std::prev(after)->second);
+        const size_t n = splices_.size();
+        size_t k = hint_; // splices_[k - 1] is the last splice at or before `logical`
+        if (!(k == 0 || splices_[k - 1].first <= logical) ||
+            !(k == n || logical < splices_[k].first)) {
+            if (k < n && logical >= splices_[k].first && (k + 1 == n || logical < splices_[k + 1].first)) {
+                k++;
+            } else {
+                k = static_cast<size_t>(
+                    std::upper_bound(splices_.begin(), splices_.end(), logical,
+                                     [](size_t v, const std::pair<size_t, size_t> &sp) {
+                                         return v < sp.first;
+                                     }) -
+                    splices_.begin());
+            }
+            hint_ = k;
+        }
+        return logical + (k == 0 ? 0 : splices_[k - 1].second);
     }
 
     // The logical index of the first character at or after input offset `in`.
@@ -83,6 +98,7 @@ class Logical {
     std::string copy_;
     size_t removed_ = 0;
     std::vector<std::pair<size_t, size_t>> splices_; // (logical index, bytes removed before it)
+    mutable size_t hint_ = 0;
 };
 
 /* ---- Character classes ---- */
@@ -110,6 +126,18 @@ constexpr std::array<unsigned char, 256> make_classes() {
 
 constexpr std::array<unsigned char, 256> classes = make_classes();
 
+// The bytes that start no comment, literal or number: blanks, most
+// punctuation, and the letters of names.
+constexpr std::array<bool, 256> make_quiet() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; c++)
+        t[c] = classes[c] == space || classes[c] == other || classes[c] == colon ||
+               classes[c] == minus || classes[c] == ident;
+    return t;
+}
+
+constexpr std::array<bool, 256> quiet = make_quiet();
+
 bool is_ident_char(char c) {
     const unsigned char k = classes[static_cast<unsigned char>(c)];
     return k == ident || k == digit;
@@ -129,7 +157,11 @@ struct Token {
     int string = -1;       // index of a literal's bytes, where they were kept
 };
 
-bool is_punct(const Token &t, std::string_view p) {
+inline bool is_punct(const Token &t, char c) {
+    return t.kind == Kind::punct && t.text.size() == 1 && t.text[0] == c;
+}
+
+inline bool is_punct(const Token &t, std::string_view p) {
     return t.kind == Kind::punct && t.text == p;
 }
 
@@ -166,6 +198,20 @@ class Watched {
 
     bool any_qualified() const {
         return qualified_;
+    }
+
+    // True when no call can be in `text`: the last part of no watched name
+    // occurs in it.
+    bool absent_from(std::string_view text) const {
+        for (const FunctionSpec &f : functions_) {
+            const size_t sep = f.name.rfind("::");
+            const std::string_view last = sep == std::string::npos
+                                              ? std::string_view(f.name)
+                                              : std::string_view(f.name).substr(sep + 2);
+            if (!last.empty() && memmem(text.data(), text.size(), last.data(), last.size()))
+                return false;
+        }
+        return true;
     }
 
     // The function a call of `name`, written with the qualification `chain`
@@ -223,19 +269,24 @@ constexpr size_t max_argument_tokens = 1 << 16;
 
 class Scanner {
   public:
-    Scanner(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink)
+    Scanner(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
+            bool read_all)
         : data_(input.data()), logical_(input.data()), s_(logical_.chars()), watched_(functions),
-          sink_(sink) {}
+          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)) {}
 
     void run() {
-        i_ = byte_order_mark_size(s_);
+        start_ = i_ = byte_order_mark_size(s_);
         const size_t n = s_.size();
         while (i_ < n) {
+            if (problems_only_ && !quiet_step(n))
+                continue;
             const char c = s_[i_];
             switch (classes[static_cast<unsigned char>(c)]) {
             case space:
-                i_++;
-                continue;
+                do
+                    i_++;
+                while (i_ < n && classes[static_cast<unsigned char>(s_[i_])] == space);
+                break;
             case ident:
                 lex_identifier();
                 break;
@@ -281,6 +332,50 @@ class Scanner {
     }
 
   private:
+    // The faster path where no call can be: names, blanks and most
+    // punctuation are passed over in one loop, and where it stops, what
+    // the general path would have seen there is found from the few bytes
+    // before.  False when it has dealt with what it stopped at.
+    bool quiet_step(size_t n) {
+        while (i_ < n && quiet[static_cast<unsigned char>(s_[i_])])
+            i_++;
+        if (i_ >= n)
+            return false;
+        const unsigned char k = classes[static_cast<unsigned char>(s_[i_])];
+        if (k == digit && i_ > start_ && classes[static_cast<unsigned char>(s_[i_ - 1])] == ident) {
+            // A digit inside a name.
+            while (i_ < n && is_ident_char(s_[i_]))
+                i_++;
+            return false;
+        }
+        if (k != dquote && k != squote)
+            return true;
+        // The name right before a quote, which may be its prefix.
+        size_t from = i_;
+        while (from > start_ && i_ - from < 4 && is_ident_char(s_[from - 1]))
+            from--;
+        if (from == i_ || (from > start_ && is_ident_char(s_[from - 1])))
+            return true; // no name, or a longer one than any prefix
+        const std::string_view name = s_.substr(from, i_ - from);
+        const bool raw = name.back() == 'R';
+        const std::string_view prefix = raw ? name.substr(0, name.size() - 1) : name;
+        if (prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" || prefix == "L") {
+            if (k == squote && !raw) {
+                lex_char_literal(from);
+                return false;
+            }
+            if (k == dquote) {
+                if (raw)
+                    lex_raw_string(from);
+                else
+                    lex_string(from, prefix.empty() || prefix == "u8" ? CharWidth::narrow
+                                                                      : CharWidth::wide);
+                return false;
+            }
+        }
+        return true;
+    }
+
     /* -- reports -- */
 
     void problem(size_t logical, std::string message) {
@@ -310,13 +405,24 @@ class Scanner {
 
     void skip_block_comment() {
         const size_t opened = i_;
-        const void *close = memmem(s_.data() + i_ + 2, s_.size() - i_ - 2, "*/", 2);
+        const char *d = s_.data();
+        const char *close = nullptr;
+        for (size_t k = i_ + 2; k < s_.size();) {
+            const void *star = std::memchr(d + k, '*', s_.size() - k);
+            if (star == nullptr)
+                break;
+            k = static_cast<size_t>(static_cast<const char *>(star) - d) + 1;
+            if (k < s_.size() && d[k] == '/') {
+                close = d + k - 1;
+                break;
+            }
+        }
         if (close == nullptr) {
             problem(opened, "unterminated comment");
             i_ = s_.size();
             return;
         }
-        i_ = static_cast<size_t>(static_cast<const char *>(close) - s_.data()) + 2;
+        i_ = static_cast<size_t>(close - d) + 2;
     }
 
     void lex_number() {
@@ -334,10 +440,15 @@ class Scanner {
                 break;
             }
         }
-        token(Token{Kind::other, {}, logical_.at(i_), logical_.at(i_)});
+        if (!problems_only_)
+            token(Token{Kind::other, {}, logical_.at(i_), logical_.at(i_)});
     }
 
     void punct(size_t length) {
+        if (problems_only_) {
+            i_ += length;
+            return;
+        }
         Token t{Kind::punct, s_.substr(i_, length), logical_.at(i_), 0};
         i_ += length;
         t.end = logical_.at(i_);
@@ -370,7 +481,8 @@ class Scanner {
                 }
             }
         }
-        token(Token{Kind::identifier, name, logical_.at(from), logical_.at(i_)});
+        if (!problems_only_)
+            token(Token{Kind::identifier, name, logical_.at(from), logical_.at(i_)});
     }
 
     void lex_char_literal(size_t from) {
@@ -484,13 +596,18 @@ class Scanner {
     /* -- tokens -- */
 
     void token(const Token &t) {
+        if (!problems_only_)
+            read_token(t);
+    }
+
+    void read_token(const Token &t) {
         if (capture_ != Capture::off)
             capture(t);
         else
             declaration(t);
         if (!calls_.empty())
             in_call(t);
-        else if (is_punct(t, "(") && prev_.kind == Kind::identifier)
+        else if (is_punct(t, '(') && prev_.kind == Kind::identifier)
             maybe_open_call();
         track_names(t);
         prev2_ = prev_;
@@ -539,7 +656,7 @@ class Scanner {
                 return false;
             return true;
         }
-        return is_punct(b, "*") || is_punct(b, "&") || is_punct(b, ">");
+        return is_punct(b, '*') || is_punct(b, '&') || is_punct(b, '>');
     }
 
     void maybe_open_call() {
@@ -620,7 +737,7 @@ class Scanner {
                     bool &candidate) {
         const std::vector<Token> &t = call.tokens;
         // Parentheses around the whole argument change nothing.
-        while (last - first >= 2 && is_punct(t[first], "(") && is_punct(t[last - 1], ")") &&
+        while (last - first >= 2 && is_punct(t[first], '(') && is_punct(t[last - 1], ')') &&
                matching(t, first) == last - 1) {
             first++;
             last--;
@@ -628,7 +745,7 @@ class Scanner {
         if (first == last)
             return false;
         // A conditional: the first '?' outside brackets, and its ':'.
-        if (const size_t q = find_top(t, first, last, "?"); q != last) {
+        if (const size_t q = find_top(t, first, last, '?'); q != last) {
             size_t depth = 0;
             size_t nest = 0;
             size_t colon = last;
@@ -637,9 +754,9 @@ class Scanner {
                     depth++;
                 else if (is_close(t[k]) && depth > 0)
                     depth--;
-                else if (depth == 0 && is_punct(t[k], "?"))
+                else if (depth == 0 && is_punct(t[k], '?'))
                     nest++;
-                else if (depth == 0 && is_punct(t[k], ":")) {
+                else if (depth == 0 && is_punct(t[k], ':')) {
                     if (nest == 0)
                         colon = k;
                     else
@@ -661,7 +778,7 @@ class Scanner {
                 return false;
             LiteralObject &object = it->second;
             const bool plain = last - first == 1;
-            const bool subscript = object.array && last - first >= 3 && is_punct(t[first + 1], "[") &&
+            const bool subscript = object.array && last - first >= 3 && is_punct(t[first + 1], '[') &&
                                    matching(t, first + 1) == last - 1;
             if (!plain && !subscript)
                 return false;
@@ -704,7 +821,7 @@ class Scanner {
     }
 
     static size_t find_top(const std::vector<Token> &t, size_t first, size_t last,
-                           std::string_view p) {
+                           char p) {
         size_t depth = 0;
         for (size_t k = first; k < last; k++) {
             if (is_open(t[k]))
@@ -816,7 +933,7 @@ class Scanner {
     void declaration(const Token &t) {
         count_++;
         if (t.kind == Kind::identifier) {
-            if (t.text == "const" || t.text == "constexpr") {
+            if (t.text[0] == 'c' && (t.text == "const" || t.text == "constexpr")) {
                 const_seen_ = true;
                 last_const_ = count_;
             } else if (declarator_ != Declarator::in_brackets) {
@@ -826,13 +943,14 @@ class Scanner {
             }
             return;
         }
-        if (t.kind == Kind::punct) {
-            const std::string_view p = t.text;
-            if (p == ";" || p == "{" || p == "}") {
+        if (t.kind == Kind::punct && t.text.size() == 1) {
+            switch (t.text[0]) {
+            case ';':
+            case '{':
+            case '}':
                 reset_declaration();
                 return;
-            }
-            if (p == "[") {
+            case '[':
                 if (declarator_ == Declarator::named) {
                     declarator_ = Declarator::in_brackets;
                     bracket_depth_ = 1;
@@ -840,32 +958,35 @@ class Scanner {
                     bracket_depth_++;
                 }
                 return;
-            }
-            if (p == "]" && declarator_ == Declarator::in_brackets) {
+            case ']':
+                if (declarator_ != Declarator::in_brackets)
+                    break;
                 if (--bracket_depth_ == 0) {
                     declarator_ = Declarator::after_brackets;
                     decl_array_ = true;
                 }
                 return;
-            }
-            if (p == "*") {
+            case '*':
                 last_star_ = count_;
-                if (declarator_ != Declarator::in_brackets)
+                break;
+            case '=':
+                if (calls_.empty() &&
+                    (declarator_ == Declarator::named ||
+                     declarator_ == Declarator::after_brackets) &&
+                    !is_punct(prev_, '=')) {
+                    target_ = std::string(decl_name_);
+                    target_array_ = decl_array_;
+                    target_const_ = const_seen_ && last_const_ > last_star_;
+                    capture_ = Capture::first;
+                    captured_strings_.clear();
+                    captured_.clear();
+                    element_.clear();
                     declarator_ = Declarator::none;
-                return;
-            }
-            if (p == "=" && calls_.empty() &&
-                (declarator_ == Declarator::named || declarator_ == Declarator::after_brackets) &&
-                !is_punct(prev_, "=")) {
-                target_ = std::string(decl_name_);
-                target_array_ = decl_array_;
-                target_const_ = const_seen_ && last_const_ > last_star_;
-                capture_ = Capture::first;
-                captured_strings_.clear();
-                captured_.clear();
-                element_.clear();
-                declarator_ = Declarator::none;
-                return;
+                    return;
+                }
+                break;
+            default:
+                break;
             }
         }
         if (declarator_ != Declarator::in_brackets)
@@ -877,11 +998,11 @@ class Scanner {
         case Capture::off:
             return;
         case Capture::first:
-            if (is_punct(t, "{")) {
+            if (is_punct(t, '{')) {
                 capture_ = Capture::braces;
                 return;
             }
-            if (is_punct(t, "=")) { // "==": no definition
+            if (is_punct(t, '=')) { // "==": no definition
                 capture_ = Capture::off;
                 return;
             }
@@ -892,7 +1013,7 @@ class Scanner {
                 element_.push_back(t);
                 return;
             }
-            if ((is_punct(t, ";") || is_punct(t, ",")) && !element_.empty() && target_const_)
+            if ((is_punct(t, ';') || is_punct(t, ',')) && !element_.empty() && target_const_)
                 finish_element();
             else
                 captured_.clear();
@@ -904,18 +1025,18 @@ class Scanner {
                 element_.push_back(t);
                 return;
             }
-            if (is_punct(t, ",") && !element_.empty()) {
+            if (is_punct(t, ',') && !element_.empty()) {
                 finish_element();
                 return;
             }
-            if (is_punct(t, "}") && (!element_.empty() || !captured_.empty())) {
+            if (is_punct(t, '}') && (!element_.empty() || !captured_.empty())) {
                 if (!element_.empty())
                     finish_element();
             } else {
                 captured_.clear();
             }
             finish_capture();
-            if (!is_punct(t, "}"))
+            if (!is_punct(t, '}'))
                 declaration(t);
             return;
         }
@@ -950,6 +1071,10 @@ class Scanner {
     std::string_view s_;
     Watched watched_;
     ScanSink &sink_;
+    // Where no watched name occurs, no call can be found: the tokens then
+    // need no reading, and only the problems of the text are looked for.
+    bool problems_only_;
+    size_t start_ = 0; // after a byte-order mark
     size_t i_ = 0;
     std::string scratch_;
 
@@ -1023,8 +1148,9 @@ bool is_source_path(std::string_view path) {
     return false;
 }
 
-void scan_source(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink) {
-    Scanner(input, functions, sink).run();
+void scan_source(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
+                 bool read_all) {
+    Scanner(input, functions, sink, read_all).run();
 }
 
 } // namespace vel_tool

@@ -39,6 +39,12 @@ std::string_view inttypes_macro(std::string_view name);
 // Declarations and definitions of the functions are not calls.  Any other
 // argument is passed over with a note.  Nothing is kept of the input but
 // what open watched calls and literal initialisers hold.
-void scan_source(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink);
+//
+// A text in which no watched name occurs can hold no call, so only its
+// problems are looked for, on a faster path; `read_all` takes the general
+// path anyway, for the harness (fuzz_tool_scan) that holds the two to the
+// same problems.
+void scan_source(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
+                 bool read_all = false);
 
 } // namespace vel_tool
