@@ -4,7 +4,9 @@
 # end of the file), directories whose links fan out (each reached once per
 # path, 2^n times), and a standard error that cannot be written.  The inputs
 # are made here; the time limits are far above what the tool needs and far
-# below what the old costs were.  hostile_inputs.sh TOOL
+# below what the old costs were.  A named device of zero bytes and a file
+# larger than the memory allowed end with an error, not with the machine's
+# memory exhausted or an abort.  hostile_inputs.sh TOOL
 set -u
 tool=$1
 work=$(mktemp -d)
@@ -47,6 +49,26 @@ status=0
 stderr=$(LC_ALL=C timeout 120 "$tool" check fan 2>&1 >/dev/null) || status=$?
 expect "links that fan out" 0 "vel-format: 1 string checked in 1 file: 0 errors, 0 warnings" \
     "$status" "$stderr"
+
+# A named file that is no text: reading stops at its first zero byte.
+status=0
+stderr=$(LC_ALL=C timeout 120 "$tool" check /dev/zero 2>&1 >/dev/null) || status=$?
+expect "a device of zero bytes" 2 "vel-format: 0 strings checked in 0 files: 0 errors, 0 warnings" \
+    "$status" "$stderr"
+if ! grep -qxF "vel-format: /dev/zero:1:1: binary data (a zero byte); file skipped" <<<"$stderr"; then
+    echo "a device of zero bytes: the zero byte is not reported"
+    failed=1
+fi
+
+# Memory that runs out ends the run with a message, not an abort.  The
+# sanitizers' own reservations leave no room for a limit, so they skip this.
+if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
+    yes '{:line/%d}' | head -c 200000000 >big.fmt
+    status=0
+    stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 big.fmt 2>&1 >/dev/null) || status=$?
+    expect "memory that runs out" 2 "vel-format: out of memory" "$status" "$stderr"
+    rm -f big.fmt
+fi
 
 # Diagnostics lost on standard error fail the run as lost output does.
 if [[ -c /dev/full ]]; then

@@ -13,6 +13,7 @@ struct Locator {
     const std::string *text = nullptr;
     size_t cursor = 0; // last record seen prepared
     Located out;
+    std::vector<long> report_records; // per report: `start` of its record, or -1
 };
 
 bool is_field(uint32_t role) {
@@ -79,13 +80,13 @@ VEL_PRINTF_LIKE(3, 0) void add(Locator &l, Severity s, const char *format, va_li
         at.in_record = true;
         at.record = *rec;
         at.conversion = current_conversion(l.handle);
-        for (const Report &earlier : l.out.reports) {
-            if (earlier.message == buf && earlier.piece.begin >= 0 &&
-                earlier.piece.begin >= rec->start - 1 && earlier.piece.begin < rec->start + rec->text_len + 1)
+        for (size_t k = 0; k < l.out.reports.size(); k++) {
+            if (l.report_records[k] == rec->start && l.out.reports[k].message == buf)
                 at.same_before++;
         }
     }
     l.out.reports.push_back(Report{s, buf, piece_of_report(*l.text, at, buf)});
+    l.report_records.push_back(at.in_record ? at.record.start : -1);
 }
 
 VEL_PRINTF_LIKE(2, 3) int on_error(void *opaque, const char *format, ...) {

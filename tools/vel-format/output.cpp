@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace vel_tool {
 namespace {
@@ -48,6 +49,14 @@ int finish_output(int status) {
     else
         std::fputs("vel-format: write error\n", stderr);
     return 2;
+}
+
+void out_of_memory() {
+    std::fflush(stdout);
+    static const char message[] = "vel-format: out of memory\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0)
+        _exit(2); // nowhere left to say it
+    _exit(2);
 }
 
 } // namespace vel_tool

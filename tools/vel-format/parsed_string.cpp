@@ -1,6 +1,7 @@
 #include "parsed_string.hpp"
 
 #include "field_locator.hpp"
+#include "output.hpp"
 
 #include "vel_format.hpp"
 
@@ -34,10 +35,13 @@ ParsedString parse_string(const std::string &text, uint32_t flags) {
 
     ParsedString p;
     p.ok = r.ok();
-    for (const vel::diagnostic &d : r.diagnostics())
+    for (const vel::diagnostic &d : r.diagnostics()) {
+        if (std::string_view(d.message).starts_with("vel_parse_format: out of memory"))
+            out_of_memory();
         p.diagnostics.push_back(
             Report{d.severity == vel::severity::error ? Severity::error : Severity::warning,
                    d.message, ByteRange{}});
+    }
     if (p.ok) {
         const vel_parse_handle &h = parser.raw();
         p.specs.assign(h.specs, h.specs + h.spec_count);

@@ -91,7 +91,9 @@ ByteRange piece_of_report(std::string_view text, const ReportContext &at,
         return ByteRange{};
     const vel_field_rec &rec = at.record;
     const ByteRange record = whole_record(text, rec);
-    if (!is_field(rec.role))
+    // A field's role is stored when its descriptor has been read; before, a
+    // record being prepared reads role 0.
+    if (rec.role != 0 && !is_field(rec.role))
         return record;
     const std::string_view rule = rule_for_message(message).id;
     const bool has_format = rec.format >= 0 && static_cast<size_t>(rec.format) <= text.size() &&
