@@ -80,9 +80,13 @@ VEL_PRINTF_LIKE(3, 0) void add(Locator &l, Severity s, const char *format, va_li
         at.in_record = true;
         at.record = *rec;
         at.conversion = current_conversion(l.handle);
-        for (size_t k = 0; k < l.out.reports.size(); k++) {
-            if (l.report_records[k] == rec->start && l.out.reports[k].message == buf)
-                at.same_before++;
+        // Only a keyword is found again by its text, so only its reports
+        // are counted (and the count stays linear in the field's reports).
+        if (std::strncmp(buf, "unknown keyword", 15) == 0) {
+            for (size_t k = l.out.reports.size(); k-- > 0 && l.report_records[k] == rec->start;) {
+                if (l.out.reports[k].message == buf)
+                    at.same_before++;
+            }
         }
     }
     l.out.reports.push_back(Report{s, buf, piece_of_report(*l.text, at, buf)});

@@ -46,12 +46,32 @@ Position Input::position(size_t offset) const {
 
 std::string_view Input::line_text(const Position &at) const {
     const size_t from = std::min(at.line_start, data_.size());
-    size_t to = data_.find('\n', from);
-    if (to == std::string::npos)
-        to = data_.size();
+    if (line_of_end_ != from) {
+        const void *nl = std::memchr(data_.data() + from, '\n', data_.size() - from);
+        line_end_ = nl == nullptr ? data_.size()
+                                  : static_cast<size_t>(static_cast<const char *>(nl) - data_.data());
+        line_of_end_ = from;
+    }
+    size_t to = line_end_;
     if (to > from && data_[to - 1] == '\r')
         to--;
     return std::string_view(data_).substr(from, to - from);
+}
+
+size_t Input::code_point_column(const Position &at) const {
+    const std::string_view line = line_text(at);
+    const size_t bytes = at.column - 1;
+    if (counted_line_ != at.line_start || counted_bytes_ > bytes) {
+        counted_line_ = at.line_start;
+        counted_bytes_ = 0;
+        counted_points_ = 0;
+    }
+    for (; counted_bytes_ < bytes; counted_bytes_++) {
+        if (counted_bytes_ >= line.size() ||
+            (static_cast<unsigned char>(line[counted_bytes_]) & 0xC0) != 0x80)
+            counted_points_++;
+    }
+    return counted_points_ + 1;
 }
 
 void FoundString::append(std::string_view bytes, size_t from, size_t to) {

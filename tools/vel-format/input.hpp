@@ -32,12 +32,22 @@ class Input {
     Position position(size_t offset) const;
     // The text of the line that holds `at`, without its line end.
     std::string_view line_text(const Position &at) const;
+    // The column of `at` counted in code points of UTF-8 (from 1), as SARIF
+    // counts; a column past the line's end counts one per byte there.
+    size_t code_point_column(const Position &at) const;
 
   private:
     std::string path_;
     std::string data_;
     mutable Position cached_; // the position of offset cached_offset_
     mutable size_t cached_offset_ = 0;
+    // The end of the line last shown, and the code points counted on it, so
+    // that many diagnostics on one long line cost no more than the line.
+    mutable size_t line_of_end_ = SIZE_MAX;
+    mutable size_t line_end_ = 0;
+    mutable size_t counted_line_ = SIZE_MAX;
+    mutable size_t counted_bytes_ = 0;
+    mutable size_t counted_points_ = 0;
 };
 
 // The size of the UTF-8 byte-order mark that some editors write at the start

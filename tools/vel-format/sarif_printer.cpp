@@ -59,19 +59,6 @@ std::string working_directory() {
     return dir.ends_with('/') ? dir : dir + '/';
 }
 
-// The byte column turned into a count of code points, as SARIF counts.
-size_t code_point_column(const Input &input, const Position &at) {
-    const std::string_view line = input.line_text(at);
-    size_t column = 1;
-    for (size_t i = 0; i + 1 < at.column && i < line.size(); i++) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
-            column++;
-    }
-    if (at.column > line.size() + 1)
-        column += at.column - line.size() - 1; // past the line's end: a line end
-    return column;
-}
-
 const char *rule_level(const Rule &r) {
     const std::string_view id = r.id;
     return id == "field-name" || id == "name-style" ? "warning" : "error";
@@ -106,10 +93,10 @@ std::string sarif_result(const LocatedDiagnostic &d, std::string_view fingerprin
     w.end_object();
     w.key("region").begin_object();
     w.key("startLine").number(static_cast<long long>(d.position.line));
-    w.key("startColumn").number(static_cast<long long>(code_point_column(*d.input, d.position)));
+    w.key("startColumn").number(static_cast<long long>(d.input->code_point_column(d.position)));
     w.key("endLine").number(static_cast<long long>(d.end_position.line));
     w.key("endColumn")
-        .number(static_cast<long long>(code_point_column(*d.input, d.end_position)));
+        .number(static_cast<long long>(d.input->code_point_column(d.end_position)));
     w.end_object();
     w.end_object();
     w.end_object().end_array();
