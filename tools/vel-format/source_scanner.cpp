@@ -278,8 +278,10 @@ class Scanner {
         start_ = i_ = byte_order_mark_size(s_);
         const size_t n = s_.size();
         while (i_ < n) {
-            if (problems_only_ && !quiet_step(n))
+            if (problems_only_ && !quiet_step(n)) {
+                settle();
                 continue;
+            }
             const char c = s_[i_];
             switch (classes[static_cast<unsigned char>(c)]) {
             case space:
@@ -323,6 +325,7 @@ class Scanner {
                 punct(1);
                 break;
             }
+            settle();
         }
         for (const Call &call : calls_)
             sink_.note(InputProblem{Severity::warning, call.offset,
@@ -381,8 +384,18 @@ class Scanner {
     void problem(size_t logical, std::string message) {
         const size_t at = logical_.at(logical);
         sink_.problem(InputProblem{Severity::error, at, std::move(message)});
-        if (calls_.empty())
-            sink_.settled(at + 1);
+        unsettled_ = true;
+    }
+
+    // After a token whose problems have all been reported: outside watched
+    // calls nothing can come before where the scan stands.  (A token may
+    // report a later byte before its own start, as an unterminated literal
+    // with a bad escape does.)
+    void settle() {
+        if (unsettled_ && calls_.empty()) {
+            sink_.settled(logical_.at(i_));
+            unsettled_ = false;
+        }
     }
 
     void note(size_t at, std::string message) {
@@ -1074,7 +1087,8 @@ class Scanner {
     // Where no watched name occurs, no call can be found: the tokens then
     // need no reading, and only the problems of the text are looked for.
     bool problems_only_;
-    size_t start_ = 0; // after a byte-order mark
+    bool unsettled_ = false; // problems reported since the last settle()
+    size_t start_ = 0;       // after a byte-order mark
     size_t i_ = 0;
     std::string scratch_;
 
