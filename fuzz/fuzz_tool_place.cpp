@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);
     text.resize(std::strlen(text.c_str()));
     for (const uint32_t flags : {VEL_PARSE_CHECK, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE}) {
-        const ParsedString parsed = parse_string(text, flags);
+        const ParsedString parsed(text, flags);
         const Located located = locate_reports(text, flags);
         FUZZ_CHECK(located.reports.size() <= parsed.diagnostics.size());
         for (size_t k = 0; k < located.reports.size(); k++)

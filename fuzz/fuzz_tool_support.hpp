@@ -6,11 +6,10 @@
 #include "fuzz_support.hpp"
 
 #include "gcc_printer.hpp"
-#include "json_lines_printer.hpp"
+#include "json_printers.hpp"
 #include "located.hpp"
 #include "parsed_string.hpp"
 #include "sarif_printer.hpp"
-#include "string_json.hpp"
 #include "terminal_text.hpp"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ inline void check_terminal_safe(std::string_view text) {
 // printer over them.
 inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundString &found) {
     using namespace vel_tool;
-    const ParsedString parsed = parse_string(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
+    const ParsedString parsed(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
     std::vector<LocatedDiagnostic> placed;
     for (const Report &r : parsed.diagnostics) {
         FUZZ_CHECK(r.piece.begin == -1 ||

@@ -1,18 +1,17 @@
-#include "check_command.hpp"
+#include "commands.hpp"
 
-#include "counted.hpp"
 #include "file_io.hpp"
 #include "gcc_printer.hpp"
-#include "json_lines_printer.hpp"
+#include "json_printers.hpp"
 #include "located.hpp"
 #include "output.hpp"
 #include "parsed_string.hpp"
 #include "sarif_printer.hpp"
 #include "settings.hpp"
-#include "string_json.hpp"
 #include "suppressions.hpp"
 #include "terminal_text.hpp"
 #include "text_reader.hpp"
+#include "vocabulary.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -270,7 +269,7 @@ class FileChecker : public ScanSink {
                                  "a zero byte ends the format string here"};
             output_.err(print_note(place(*input_, n), false));
         }
-        const ParsedString parsed = parse_string(found.text, flags_);
+        const ParsedString parsed(found.text, flags_);
         if (o_.json) {
             std::vector<LocatedDiagnostic> kept;
             for (const Report &r : parsed.diagnostics) {
@@ -330,8 +329,7 @@ class FileChecker : public ScanSink {
         h = fnv1a(line, h);
         const size_t seen = occurrences_[h]++;
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%016llx:%zu", static_cast<unsigned long long>(h),
-                      seen + 1);
+        std::snprintf(buf, sizeof buf, "%016llx:%zu", static_cast<unsigned long long>(h), seen + 1);
         return buf;
     }
 
@@ -470,9 +468,8 @@ int run_check(const Options &o, const char *version) {
     if (o.format == OutputFormat::sarif)
         write_output(print_sarif(runner.sarif(), version));
     flush_output();
-    std::string summary = counted(t.strings, "string") + " checked in " +
-                          counted(t.files, "file") + ": " + counted(t.errors, "error") + ", " +
-                          counted(t.warnings, "warning");
+    std::string summary = counted(t.strings, "string") + " checked in " + counted(t.files, "file") +
+                          ": " + counted(t.errors, "error") + ", " + counted(t.warnings, "warning");
     if (o.verbose)
         summary += ", " + std::to_string(t.suppressed) + " suppressed";
     std::fprintf(stderr, "vel-format: %s\n", summary.c_str());

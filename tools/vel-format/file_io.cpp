@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <functional>
 #include <fcntl.h>
-#include <unistd.h>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vel_tool {
@@ -154,8 +154,7 @@ std::vector<PathEntry> expand_path(const std::string &path) {
     if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         Visited visited{{st.st_dev, st.st_ino}};
         walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, visited, out);
-    }
-    else
+    } else
         out.push_back(PathEntry{path, ""});
     return out;
 }

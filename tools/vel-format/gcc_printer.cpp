@@ -22,8 +22,8 @@ std::string where(const LocatedDiagnostic &d) {
            std::to_string(d.position.column) + ':';
 }
 
-std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color,
-                 bool color, bool with_rule) {
+std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color, bool color,
+                 bool with_rule) {
     std::string message = terminal_text(d.message);
     if (with_rule && d.rule != nullptr)
         message += std::string(" [") + d.rule->id + ']';
@@ -41,8 +41,8 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
     std::string_view line = d.input->line_text(d.position);
     size_t column = d.position.column;
     // The range ends on this line, or runs to its end.
-    size_t end_column = d.end_position.line == d.position.line ? d.end_position.column
-                                                               : line.size() + 1;
+    size_t end_column =
+        d.end_position.line == d.position.line ? d.end_position.column : line.size() + 1;
     end_column = std::clamp(end_column, column, line.size() + 1);
     // A byte-order mark shows as nothing, so it takes no place before the caret.
     if (const size_t mark = d.position.line == 1 ? byte_order_mark_size(line) : 0;

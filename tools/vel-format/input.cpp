@@ -48,8 +48,9 @@ std::string_view Input::line_text(const Position &at) const {
     const size_t from = std::min(at.line_start, data_.size());
     if (line_of_end_ != from) {
         const void *nl = std::memchr(data_.data() + from, '\n', data_.size() - from);
-        line_end_ = nl == nullptr ? data_.size()
-                                  : static_cast<size_t>(static_cast<const char *>(nl) - data_.data());
+        line_end_ = nl == nullptr
+                        ? data_.size()
+                        : static_cast<size_t>(static_cast<const char *>(nl) - data_.data());
         line_of_end_ = from;
     }
     size_t to = line_end_;

@@ -19,8 +19,8 @@ LocatedDiagnostic place(const Input &input, const FoundString &found, const Repo
         l.input_end = found.end;
     } else {
         l.input_offset = found.origin[begin];
-        const auto end = static_cast<size_t>(std::clamp<long>(report.piece.end, report.piece.begin,
-                                                              static_cast<long>(size)));
+        const auto end = static_cast<size_t>(
+            std::clamp<long>(report.piece.end, report.piece.begin, static_cast<long>(size)));
         l.input_end = end > begin ? std::max(found.until[end - 1], l.input_offset) : l.input_offset;
     }
     l.position = input.position(l.input_offset);

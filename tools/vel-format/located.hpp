@@ -15,11 +15,11 @@ struct LocatedDiagnostic {
     std::string message;
     const Rule *rule = nullptr;
     const Input *input = nullptr;
-    size_t input_offset = 0; // the piece's first byte in the input
-    size_t input_end = 0;    // the input offset after the piece
-    Position position;       // of input_offset
-    Position end_position;   // of input_end
-    ByteRange piece;         // in the format string; begin -1: the whole string or none
+    size_t input_offset = 0;             // the piece's first byte in the input
+    size_t input_end = 0;                // the input offset after the piece
+    Position position;                   // of input_offset
+    Position end_position;               // of input_end
+    ByteRange piece;                     // in the format string; begin -1: the whole string or none
     const FoundString *string = nullptr; // null for a problem of the input itself
 };
 

@@ -1,7 +1,6 @@
 // vel-format: inspect and check format strings of the vel format language.
 #include "arguments.hpp"
-#include "check_command.hpp"
-#include "inspect_command.hpp"
+#include "commands.hpp"
 #include "output.hpp"
 
 #include <cstdio>

@@ -65,7 +65,8 @@ ByteRange keyword(std::string_view text, size_t from, std::string_view word, int
         in_words = true;
         const size_t begin = k + 1;
         size_t end = begin;
-        while (end < text.size() && std::string_view(",/:}").find(text[end]) == std::string_view::npos)
+        while (end < text.size() &&
+               std::string_view(",/:}").find(text[end]) == std::string_view::npos)
             end++;
         if (text.substr(begin, end - begin) == word && nth-- == 0)
             return ByteRange{static_cast<long>(begin), static_cast<long>(end)};
@@ -100,8 +101,8 @@ ByteRange piece_of_report(std::string_view text, const ReportContext &at,
                             static_cast<size_t>(rec.format + rec.format_len) <= text.size();
     if (rule == "conversion" && has_format && at.conversion >= 0 &&
         at.conversion < rec.format_len) {
-        const std::string_view format = text.substr(static_cast<size_t>(rec.format),
-                                                    static_cast<size_t>(rec.format_len));
+        const std::string_view format =
+            text.substr(static_cast<size_t>(rec.format), static_cast<size_t>(rec.format_len));
         const size_t end = conversion_end(format, static_cast<size_t>(at.conversion));
         return ByteRange{rec.format + at.conversion, rec.format + static_cast<long>(end)};
     }
@@ -114,8 +115,8 @@ ByteRange piece_of_report(std::string_view text, const ReportContext &at,
         has_format)
         return ByteRange{rec.format, rec.format + rec.format_len};
     if (message.starts_with("unknown keyword ignored")) {
-        const ByteRange word = keyword(text, static_cast<size_t>(rec.start), quoted(message),
-                                       at.same_before);
+        const ByteRange word =
+            keyword(text, static_cast<size_t>(rec.start), quoted(message), at.same_before);
         if (word.begin >= 0)
             return word;
     }

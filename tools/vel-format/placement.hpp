@@ -36,7 +36,6 @@ struct ReportContext {
 // - a message outside any record: the whole string.
 // This is the one place that decides placement; a parse that knows the
 // offsets itself can replace it.
-ByteRange piece_of_report(std::string_view text, const ReportContext &at,
-                          std::string_view message);
+ByteRange piece_of_report(std::string_view text, const ReportContext &at, std::string_view message);
 
 } // namespace vel_tool

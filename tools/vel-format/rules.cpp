@@ -26,8 +26,7 @@ constexpr Rule rules[] = {
      "The int-group modifier needs exactly one d, i or u conversion without leading zeroes."},
     {"anchor", "Invalid anchor",
      "An anchor takes a decimal width as its content or '%d'/'%u' as its format, not both."},
-    {"humanize", "Humanize without format",
-     "The humanize modifier needs an explicit format text."},
+    {"humanize", "Humanize without format", "The humanize modifier needs an explicit format text."},
     {"limit", "Parser limit exceeded",
      "The format string exceeds a size limit of the parser: its length, its records or its "
      "conversion specs."},

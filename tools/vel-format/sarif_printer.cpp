@@ -95,8 +95,7 @@ std::string sarif_result(const LocatedDiagnostic &d, std::string_view fingerprin
     w.key("startLine").number(static_cast<long long>(d.position.line));
     w.key("startColumn").number(static_cast<long long>(d.input->code_point_column(d.position)));
     w.key("endLine").number(static_cast<long long>(d.end_position.line));
-    w.key("endColumn")
-        .number(static_cast<long long>(d.input->code_point_column(d.end_position)));
+    w.key("endColumn").number(static_cast<long long>(d.input->code_point_column(d.end_position)));
     w.end_object();
     w.end_object();
     w.end_object().end_array();

@@ -27,7 +27,8 @@ std::string start_directory(const std::string &operand) {
     struct stat st {};
     if (operand != "-" && stat(operand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         dir = operand;
-    } else if (const size_t slash = operand.rfind('/'); operand != "-" && slash != std::string::npos) {
+    } else if (const size_t slash = operand.rfind('/');
+               operand != "-" && slash != std::string::npos) {
         dir = slash == 0 ? "/" : operand.substr(0, slash);
     }
     const std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr),

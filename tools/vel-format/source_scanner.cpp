@@ -64,7 +64,8 @@ class Logical {
         size_t k = hint_; // splices_[k - 1] is the last splice at or before `logical`
         if (!(k == 0 || splices_[k - 1].first <= logical) ||
             !(k == n || logical < splices_[k].first)) {
-            if (k < n && logical >= splices_[k].first && (k + 1 == n || logical < splices_[k + 1].first)) {
+            if (k < n && logical >= splices_[k].first &&
+                (k + 1 == n || logical < splices_[k + 1].first)) {
                 k++;
             } else {
                 k = static_cast<size_t>(
@@ -173,9 +174,9 @@ bool is_literal_piece(const Token &t) {
 // Keywords after which a name and '(' start an expression, not a declaration.
 bool precedes_expression(std::string_view word) {
     static constexpr std::string_view words[] = {
-        "return", "else",   "do",     "case",   "throw",  "co_return", "co_yield",
+        "return",   "else",   "do",      "case",   "throw", "co_return", "co_yield",
         "co_await", "sizeof", "alignof", "typeid", "and",   "or",        "not",
-        "xor",    "bitand", "bitor",  "compl",  "new",    "delete",    "__extension__"};
+        "xor",      "bitand", "bitor",   "compl",  "new",   "delete",    "__extension__"};
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
@@ -186,9 +187,9 @@ class Watched {
     explicit Watched(const std::vector<FunctionSpec> &functions) : functions_(functions) {
         for (const FunctionSpec &f : functions_) {
             const size_t sep = f.name.rfind("::");
-            const std::string_view last =
-                sep == std::string::npos ? std::string_view(f.name)
-                                         : std::string_view(f.name).substr(sep + 2);
+            const std::string_view last = sep == std::string::npos
+                                              ? std::string_view(f.name)
+                                              : std::string_view(f.name).substr(sep + 2);
             if (last.empty())
                 continue;
             first_[static_cast<unsigned char>(last[0])] = true;
@@ -413,7 +414,8 @@ class Scanner {
 
     void skip_line_comment() {
         const void *nl = std::memchr(s_.data() + i_, '\n', s_.size() - i_);
-        i_ = nl == nullptr ? s_.size() : static_cast<size_t>(static_cast<const char *>(nl) - s_.data());
+        i_ = nl == nullptr ? s_.size()
+                           : static_cast<size_t>(static_cast<const char *>(nl) - s_.data());
     }
 
     void skip_block_comment() {
@@ -598,8 +600,8 @@ class Scanner {
     void string_token(FoundString value, bool keep) {
         Token t{Kind::string, {}, value.start, value.end};
         if (keep) {
-            std::vector<FoundString> &store = capture_ != Capture::off ? captured_strings_
-                                                                       : calls_.back().strings;
+            std::vector<FoundString> &store =
+                capture_ != Capture::off ? captured_strings_ : calls_.back().strings;
             t.string = static_cast<int>(store.size());
             store.push_back(std::move(value));
         }
@@ -673,8 +675,8 @@ class Scanner {
     }
 
     void maybe_open_call() {
-        const std::string_view chain = watched_.any_qualified() ? std::string_view(chain_)
-                                                                : prev_.text;
+        const std::string_view chain =
+            watched_.any_qualified() ? std::string_view(chain_) : prev_.text;
         const FunctionSpec *f = watched_.find(prev_.text, chain);
         if (f == nullptr || is_declaration())
             return;
@@ -700,9 +702,8 @@ class Scanner {
             if (t.text.size() == 1 && (c == '(' || c == '[' || c == '{')) {
                 // A watched call inside the argument.
                 if (c == '(' && prev_.kind == Kind::identifier) {
-                    const std::string_view chain = watched_.any_qualified()
-                                                       ? std::string_view(chain_)
-                                                       : prev_.text;
+                    const std::string_view chain =
+                        watched_.any_qualified() ? std::string_view(chain_) : prev_.text;
                     if (const FunctionSpec *f = watched_.find(prev_.text, chain);
                         f != nullptr && !is_declaration()) {
                         keep(call, t);
@@ -791,7 +792,8 @@ class Scanner {
                 return false;
             LiteralObject &object = it->second;
             const bool plain = last - first == 1;
-            const bool subscript = object.array && last - first >= 3 && is_punct(t[first + 1], '[') &&
+            const bool subscript = object.array && last - first >= 3 &&
+                                   is_punct(t[first + 1], '[') &&
                                    matching(t, first + 1) == last - 1;
             if (!plain && !subscript)
                 return false;
@@ -833,8 +835,7 @@ class Scanner {
         return t.size();
     }
 
-    static size_t find_top(const std::vector<Token> &t, size_t first, size_t last,
-                           char p) {
+    static size_t find_top(const std::vector<Token> &t, size_t first, size_t last, char p) {
         size_t depth = 0;
         for (size_t k = first; k < last; k++) {
             if (is_open(t[k]))
@@ -1132,7 +1133,7 @@ std::string_view inttypes_macro(std::string_view name) {
         return {};
     const std::string_view rest = name.substr(4);
     // On LP64 Linux the 64-bit, fast 16 to 64, max and pointer types are long.
-    static constexpr std::string_view plain[] = {"8",      "16",      "32",      "LEAST8",
+    static constexpr std::string_view plain[] = {"8",       "16",      "32",   "LEAST8",
                                                  "LEAST16", "LEAST32", "FAST8"};
     static constexpr std::string_view longs[] = {"64",     "LEAST64", "FAST16", "FAST32",
                                                  "FAST64", "MAX",     "PTR"};

@@ -9,7 +9,7 @@ set(vel_tool_sources
   ${CMAKE_CURRENT_LIST_DIR}/gcc_printer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inspect_command.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/json_lines_printer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_printers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/located.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output.cpp
@@ -21,7 +21,6 @@ set(vel_tool_sources
   ${CMAKE_CURRENT_LIST_DIR}/sarif_printer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_scanner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/string_json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/suppressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp

@@ -10,7 +10,7 @@ size_t utf8_length(std::string_view text, size_t at) {
     if (b < 0x80)
         return 1;
     size_t n = 0;
-    unsigned char low = 0x80; // bounds of the second byte, which rule out
+    unsigned char low = 0x80;  // bounds of the second byte, which rule out
     unsigned char high = 0xBF; // overlong forms, surrogates and values past U+10FFFF
     if (b >= 0xC2 && b <= 0xDF) {
         n = 2;

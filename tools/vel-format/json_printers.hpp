@@ -1,4 +1,5 @@
-// One parsed string as a JSON object, for `inspect --json` and `check --json`.
+// The JSON forms of the tool: one object per string, for `inspect --json` and
+// `check --json`, and one per diagnostic, for `check --format=json`.
 #pragma once
 
 #include "located.hpp"
@@ -16,5 +17,12 @@ namespace vel_tool {
 std::string print_string_json(const Input &input, const FoundString &found,
                               const ParsedString &parsed,
                               const std::vector<LocatedDiagnostic> &diagnostics);
+
+// {"path","line","column","end_line","end_column","severity","rule",
+// "message","string"} on one line.  The end is the position just after the
+// piece the diagnostic is about, in bytes as the column is; "string" is the
+// format string as the program passes it, or null for a problem of the input
+// itself.
+std::string print_json_line(const LocatedDiagnostic &d);
 
 } // namespace vel_tool
