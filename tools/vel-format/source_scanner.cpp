@@ -156,6 +156,10 @@ struct Token {
     size_t offset = 0;     // input offset of its first character
     size_t end = 0;        // input offset after it
     int string = -1;       // index of a literal's bytes, where they were kept
+    size_t from = 0;       // a literal's logical index of its prefix (or quote),
+    size_t quote = 0;      // and of its opening quote, to read it again
+    CharWidth width = CharWidth::narrow;
+    bool raw = false;
 };
 
 inline bool is_punct(const Token &t, char c) {
@@ -259,9 +263,10 @@ struct Call {
     std::vector<FoundString> strings;
 };
 
-// An object defined with string-literal initialisers.
+// An object defined with string-literal initialisers, each kept as its
+// tokens: their bytes are read again only when a call names the object.
 struct LiteralObject {
-    std::vector<FoundString> initialisers;
+    std::vector<std::vector<Token>> initialisers;
     bool array = false;
     bool checked = false;
 };
@@ -406,8 +411,7 @@ class Scanner {
     // True when the literal about to be read must be kept: it may be part of
     // a watched call's argument or of a literal initialiser.
     bool wanted() const {
-        return (!calls_.empty() && calls_.back().keeping && !calls_.back().overflow) ||
-               capture_ != Capture::off;
+        return !calls_.empty() && calls_.back().keeping && !calls_.back().overflow;
     }
 
     /* -- lexing -- */
@@ -516,6 +520,14 @@ class Scanner {
     // stands.  Its escapes are checked whether or not its bytes are kept.
     void lex_string(size_t from, CharWidth width) {
         const bool keep = wanted();
+        const size_t quote = i_;
+        FoundString value = read_string(from, width, keep, true);
+        string_token(std::move(value), keep, from, quote, width, false);
+    }
+
+    // Reads the ordinary string literal whose quote is at i_, reporting its
+    // problems when `report`, its bytes when `keep`.
+    FoundString read_string(size_t from, CharWidth width, bool keep, bool report) {
         FoundString value;
         value.start = logical_.at(from);
         i_++; // the opening quote
@@ -539,22 +551,40 @@ class Scanner {
                 decode_escape(s_, i_, UnknownEscape::drop_backslash, width, scratch_);
             if (keep)
                 value.append(scratch_, logical_.at(i_), logical_.at(r.next));
-            if (!r.problem.empty())
+            if (report && !r.problem.empty())
                 problem(i_, r.problem);
             i_ = r.next;
         }
         value.origin.push_back(logical_.at(i_));
-        if (i_ >= n || s_[i_] != '"')
-            problem(from, "unterminated string literal");
-        else
+        if (i_ >= n || s_[i_] != '"') {
+            if (report)
+                problem(from, "unterminated string literal");
+        } else {
             i_++;
+        }
         value.end = logical_.at(i_);
-        string_token(std::move(value), keep);
+        return value;
     }
 
     // R"delim(...)delim": line splices are not taken out inside, so the text
     // is read from the input itself.
     void lex_raw_string(size_t from) {
+        const size_t quote = i_;
+        const bool keep = wanted();
+        FoundString value;
+        if (!read_raw(from, keep, true, value)) {
+            // Not a literal at all: the call's argument is then no string to
+            // check, and the bytes after the quote are read as code.
+            i_++;
+            token(Token{Kind::other, {}, logical_.at(from), logical_.at(quote) + 1});
+            return;
+        }
+        string_token(std::move(value), keep, from, quote, CharWidth::narrow, true);
+    }
+
+    // Reads the raw string whose quote is at i_; false, with i_ unmoved,
+    // when its delimiter is malformed.
+    bool read_raw(size_t from, bool keep, bool report, FoundString &value) {
         const size_t quote = logical_.at(i_);
         // The delimiter has at most 16 characters, so the '(' is looked for
         // in the 17 bytes after the quote only: a quote without one costs no
@@ -565,22 +595,18 @@ class Scanner {
             paren == std::string_view::npos ? std::string_view() : window.substr(0, paren);
         if (paren == std::string_view::npos ||
             delim.find_first_of(" ()\\\t\v\f\n\"") != std::string_view::npos) {
-            // Not a literal at all: the call's argument is then no string to
-            // check, and the bytes after the quote are read as code.
-            problem(i_, "invalid raw string delimiter");
-            i_++;
-            token(Token{Kind::other, {}, logical_.at(from), quote + 1});
-            return;
+            if (report)
+                problem(i_, "invalid raw string delimiter");
+            return false;
         }
-        const bool keep = wanted();
-        FoundString value;
         value.start = logical_.at(from);
         const std::string close = ")" + std::string(delim) + "\"";
         const size_t body = quote + 1 + paren + 1;
         size_t stop = data_.find(close, body);
         const size_t resume = stop == std::string_view::npos ? data_.size() : stop + close.size();
         if (stop == std::string_view::npos) {
-            problem(i_, "unterminated raw string literal");
+            if (report)
+                problem(i_, "unterminated raw string literal");
             stop = data_.size();
         }
         if (keep) {
@@ -594,14 +620,31 @@ class Scanner {
         value.origin.push_back(stop);
         value.end = resume;
         i_ = logical_.from_input(resume);
-        string_token(std::move(value), keep);
+        return true;
     }
 
-    void string_token(FoundString value, bool keep) {
+    // The bytes of a literal token, read again from the text.
+    FoundString reread(const Token &t) {
+        const size_t saved = i_;
+        i_ = t.quote;
+        FoundString value;
+        if (t.raw)
+            read_raw(t.from, true, false, value);
+        else
+            value = read_string(t.from, t.width, true, false);
+        i_ = saved;
+        return value;
+    }
+
+    void string_token(FoundString value, bool keep, size_t from, size_t quote, CharWidth width,
+                      bool raw) {
         Token t{Kind::string, {}, value.start, value.end};
+        t.from = from;
+        t.quote = quote;
+        t.width = width;
+        t.raw = raw;
         if (keep) {
-            std::vector<FoundString> &store =
-                capture_ != Capture::off ? captured_strings_ : calls_.back().strings;
+            std::vector<FoundString> &store = calls_.back().strings;
             t.string = static_cast<int>(store.size());
             store.push_back(std::move(value));
         }
@@ -800,8 +843,16 @@ class Scanner {
             candidate = true;
             if (!object.checked) {
                 object.checked = true;
-                for (const FoundString &init : object.initialisers)
-                    out.push_back(init);
+                for (std::vector<Token> &init : object.initialisers) {
+                    std::vector<FoundString> bytes;
+                    for (Token &piece : init) {
+                        if (piece.kind == Kind::string) {
+                            piece.string = static_cast<int>(bytes.size());
+                            bytes.push_back(reread(piece));
+                        }
+                    }
+                    out.push_back(join(bytes, init, 0, init.size()));
+                }
             }
             return true;
         }
@@ -992,7 +1043,6 @@ class Scanner {
                     target_array_ = decl_array_;
                     target_const_ = const_seen_ && last_const_ > last_star_;
                     capture_ = Capture::first;
-                    captured_strings_.clear();
                     captured_.clear();
                     element_.clear();
                     declarator_ = Declarator::none;
@@ -1057,13 +1107,7 @@ class Scanner {
     }
 
     void finish_element() {
-        for (const Token &piece : element_) {
-            if (piece.kind == Kind::string && piece.string < 0) {
-                element_.clear();
-                return;
-            }
-        }
-        captured_.push_back(join(captured_strings_, element_, 0, element_.size()));
+        captured_.push_back(std::move(element_));
         element_.clear();
     }
 
@@ -1075,7 +1119,6 @@ class Scanner {
             object.checked = false;
         }
         captured_.clear();
-        captured_strings_.clear();
         element_.clear();
         capture_ = Capture::off;
     }
@@ -1116,9 +1159,8 @@ class Scanner {
     std::string target_;
     bool target_array_ = false;
     bool target_const_ = false;
-    std::vector<FoundString> captured_strings_;
     std::vector<Token> element_;
-    std::vector<FoundString> captured_;
+    std::vector<std::vector<Token>> captured_;
     std::unordered_map<std::string, LiteralObject> objects_;
 };
 
