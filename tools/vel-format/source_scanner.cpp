@@ -331,6 +331,7 @@ class Scanner {
                 punct(1);
                 break;
             }
+            boundary_ = i_;
             settle();
         }
         for (const Call &call : calls_)
@@ -359,11 +360,13 @@ class Scanner {
         }
         if (k != dquote && k != squote)
             return true;
-        // The name right before a quote, which may be its prefix.
+        // The name right before a quote, which may be its prefix; it cannot
+        // reach back into the token lexed before it ("2'u" is a number).
+        const size_t lower = std::max(start_, boundary_);
         size_t from = i_;
-        while (from > start_ && i_ - from < 4 && is_ident_char(s_[from - 1]))
+        while (from > lower && i_ - from < 4 && is_ident_char(s_[from - 1]))
             from--;
-        if (from == i_ || (from > start_ && is_ident_char(s_[from - 1])))
+        if (from == i_ || (from > lower && is_ident_char(s_[from - 1])))
             return true; // no name, or a longer one than any prefix
         const std::string_view name = s_.substr(from, i_ - from);
         const bool raw = name.back() == 'R';
@@ -371,6 +374,7 @@ class Scanner {
         if (prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" || prefix == "L") {
             if (k == squote && !raw) {
                 lex_char_literal(from);
+                boundary_ = i_;
                 return false;
             }
             if (k == dquote) {
@@ -379,6 +383,7 @@ class Scanner {
                 else
                     lex_string(from, prefix.empty() || prefix == "u8" ? CharWidth::narrow
                                                                       : CharWidth::wide);
+                boundary_ = i_;
                 return false;
             }
         }
@@ -1132,6 +1137,7 @@ class Scanner {
     // need no reading, and only the problems of the text are looked for.
     bool problems_only_;
     bool unsettled_ = false; // problems reported since the last settle()
+    size_t boundary_ = 0;    // where the last token the faster path lexed ends
     size_t start_ = 0;       // after a byte-order mark
     size_t i_ = 0;
     std::string scratch_;
