@@ -48,6 +48,12 @@ size_t control_length(std::string_view text, size_t at) {
 
 std::string terminal_text(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    // Printable ASCII, the common case, is kept as it is.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b >= 0x20 && b < 0x7f) || b == '\t';
+        }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
