@@ -43,12 +43,12 @@ inline void check_terminal_safe(std::string_view text) {
 inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundString &found) {
     using namespace vel_tool;
     const ParsedString parsed(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
-    std::vector<LocatedDiagnostic> placed;
+    std::vector<Diagnostic> placed;
     for (const Report &r : parsed.diagnostics) {
         FUZZ_CHECK(r.piece.begin == -1 ||
                    (r.piece.begin <= r.piece.end &&
                     static_cast<size_t>(r.piece.end) <= found.text.size() + 1));
-        LocatedDiagnostic d = place(input, found, r);
+        Diagnostic d = place(input, found, r);
         FUZZ_CHECK(d.input_offset <= d.input_end && d.input_end <= input.data().size());
         FUZZ_CHECK(d.position.line <= d.end_position.line);
         const std::string gcc = print_gcc(d, false);

@@ -203,7 +203,7 @@ class FileChecker : public ScanSink {
 
     void problem(InputProblem p) override {
         Item item = make_item(p.offset, 0);
-        const LocatedDiagnostic d = place(*input_, p);
+        const Diagnostic d = place(*input_, p);
         if (o_.json) {
             if (count(d))
                 item.err = print_gcc(d, false);
@@ -271,9 +271,9 @@ class FileChecker : public ScanSink {
         }
         const ParsedString parsed(found.text, flags_);
         if (o_.json) {
-            std::vector<LocatedDiagnostic> kept;
+            std::vector<Diagnostic> kept;
             for (const Report &r : parsed.diagnostics) {
-                LocatedDiagnostic d = place(*input_, found, r);
+                Diagnostic d = place(*input_, found, r);
                 if (count(d))
                     kept.push_back(std::move(d));
             }
@@ -285,7 +285,7 @@ class FileChecker : public ScanSink {
     }
 
     // Counts `d` unless a comment suppresses it; false when one does.
-    bool count(const LocatedDiagnostic &d) {
+    bool count(const Diagnostic &d) {
         if (suppressions_.covers(d.position.line, d.rule->id)) {
             totals_.suppressed++;
             return false;
@@ -297,7 +297,7 @@ class FileChecker : public ScanSink {
         return true;
     }
 
-    void render(const LocatedDiagnostic &d, Item &item) {
+    void render(const Diagnostic &d, Item &item) {
         if (!count(d))
             return;
         switch (o_.format) {
@@ -316,7 +316,7 @@ class FileChecker : public ScanSink {
     // Stays the same when lines are added or taken away above the
     // diagnostic: the rule, the message and the text of its line without
     // blanks, and how many the file had of those before.
-    std::string fingerprint(const LocatedDiagnostic &d) {
+    std::string fingerprint(const Diagnostic &d) {
         std::string line;
         for (const char c : d.input->line_text(d.position)) {
             if (c != ' ' && c != '\t' && c != '\r')

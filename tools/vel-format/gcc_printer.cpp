@@ -17,12 +17,12 @@ constexpr const char *reset = "\033[m";
 
 constexpr size_t window = 160; // bytes of a long input line that are shown
 
-std::string where(const LocatedDiagnostic &d) {
+std::string where(const Diagnostic &d) {
     return terminal_text(d.input->path()) + ':' + std::to_string(d.position.line) + ':' +
            std::to_string(d.position.column) + ':';
 }
 
-std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color, bool color,
+std::string head(const Diagnostic &d, const char *label, const char *label_color, bool color,
                  bool with_rule) {
     std::string message = terminal_text(d.message);
     if (with_rule && d.rule != nullptr)
@@ -35,7 +35,7 @@ std::string head(const LocatedDiagnostic &d, const char *label, const char *labe
 
 } // namespace
 
-std::string print_gcc(const LocatedDiagnostic &d, bool color) {
+std::string print_gcc(const Diagnostic &d, bool color) {
     const bool error = d.severity == Severity::error;
     std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color, true);
     std::string_view line = d.input->line_text(d.position);
@@ -95,7 +95,7 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
     return out;
 }
 
-std::string print_note(const LocatedDiagnostic &d, bool color) {
+std::string print_note(const Diagnostic &d, bool color) {
     return head(d, "note", cyan, color, false);
 }
 

@@ -31,7 +31,7 @@ int run_inspect(const Options &o) {
         const ParsedString parsed(found.text, flags);
         all_parsed = all_parsed && parsed.ok() && problems.empty();
         if (o.json) {
-            std::vector<LocatedDiagnostic> placed;
+            std::vector<Diagnostic> placed;
             for (const Report &d : parsed.diagnostics)
                 placed.push_back(place(input, found, d));
             write_output(print_string_json(input, found, parsed, placed));

@@ -76,7 +76,7 @@ void write_record(JsonWriter &w, const ParsedString &p, const vel::record &r) {
 
 std::string print_string_json(const Input &input, const FoundString &found,
                               const ParsedString &parsed,
-                              const std::vector<LocatedDiagnostic> &diagnostics) {
+                              const std::vector<Diagnostic> &diagnostics) {
     JsonWriter w;
     const Position at = input.position(found.start);
     w.begin_object();
@@ -92,7 +92,7 @@ std::string print_string_json(const Input &input, const FoundString &found,
         write_record(w, parsed, r);
     w.end_array();
     w.key("diagnostics").begin_array();
-    for (const LocatedDiagnostic &d : diagnostics) {
+    for (const Diagnostic &d : diagnostics) {
         w.begin_object();
         w.key("severity").string(severity_name(d.severity));
         w.key("rule").string(d.rule->id);
@@ -119,7 +119,7 @@ std::string print_string_json(const Input &input, const FoundString &found,
     return w.str() + '\n';
 }
 
-std::string print_json_line(const LocatedDiagnostic &d) {
+std::string print_json_line(const Diagnostic &d) {
     JsonWriter w;
     w.begin_object();
     w.key("path").string(d.input->path());

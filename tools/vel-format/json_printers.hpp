@@ -16,13 +16,13 @@ namespace vel_tool {
 // holds its spec records with every member and their slot index.
 std::string print_string_json(const Input &input, const FoundString &found,
                               const ParsedString &parsed,
-                              const std::vector<LocatedDiagnostic> &diagnostics);
+                              const std::vector<Diagnostic> &diagnostics);
 
 // {"path","line","column","end_line","end_column","severity","rule",
 // "message","string"} on one line.  The end is the position just after the
 // piece the diagnostic is about, in bytes as the column is; "string" is the
 // format string as the program passes it, or null for a problem of the input
 // itself.
-std::string print_json_line(const LocatedDiagnostic &d);
+std::string print_json_line(const Diagnostic &d);
 
 } // namespace vel_tool

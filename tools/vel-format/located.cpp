@@ -4,8 +4,8 @@
 
 namespace vel_tool {
 
-LocatedDiagnostic place(const Input &input, const FoundString &found, const Report &report) {
-    LocatedDiagnostic l;
+Diagnostic place(const Input &input, const FoundString &found, const Report &report) {
+    Diagnostic l;
     l.severity = report.severity;
     l.message = report.message;
     l.rule = &rule_for_message(report.message);
@@ -28,8 +28,8 @@ LocatedDiagnostic place(const Input &input, const FoundString &found, const Repo
     return l;
 }
 
-LocatedDiagnostic place(const Input &input, const InputProblem &problem) {
-    LocatedDiagnostic l;
+Diagnostic place(const Input &input, const InputProblem &problem) {
+    Diagnostic l;
     l.severity = problem.severity;
     l.message = problem.message;
     l.rule = &source_rule();

@@ -10,7 +10,7 @@
 
 namespace vel_tool {
 
-struct LocatedDiagnostic {
+struct Diagnostic {
     Severity severity = Severity::error;
     std::string message;
     const Rule *rule = nullptr;
@@ -26,9 +26,9 @@ struct LocatedDiagnostic {
 // Places a parser report of `found`: at the bytes of the input that its
 // piece was written with (the escapes and literals of a source, the macro
 // names that stood for bytes), or over the whole string when it has none.
-LocatedDiagnostic place(const Input &input, const FoundString &found, const Report &report);
+Diagnostic place(const Input &input, const FoundString &found, const Report &report);
 
 // Places a problem the tool found in the input itself, over its one byte.
-LocatedDiagnostic place(const Input &input, const InputProblem &problem);
+Diagnostic place(const Input &input, const InputProblem &problem);
 
 } // namespace vel_tool

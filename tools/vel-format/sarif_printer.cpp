@@ -66,7 +66,7 @@ const char *rule_level(const Rule &r) {
 
 } // namespace
 
-std::string sarif_result(const LocatedDiagnostic &d, std::string_view fingerprint) {
+std::string sarif_result(const Diagnostic &d, std::string_view fingerprint) {
     size_t rule_count = 0;
     const Rule *rules = all_rules(rule_count);
     JsonWriter w;

@@ -15,7 +15,7 @@ namespace vel_tool {
 // the region's start and end in Unicode code points; and `fingerprint` as
 // its partial fingerprint, so that the result keeps its identity when the
 // line moves.
-std::string sarif_result(const LocatedDiagnostic &d, std::string_view fingerprint);
+std::string sarif_result(const Diagnostic &d, std::string_view fingerprint);
 
 // The log: one run of the tool "vel-format" with its rule table (each rule
 // with its descriptions and default level), %SRCROOT% as the working
