@@ -27,8 +27,10 @@ for source in fuzz/fuzz_*.cpp; do
   mkdir "$work/$harness"
   cp fuzz/corpus/"$harness"/* "$work/$harness/"
   echo "-- $harness (${seconds}s)"
+  dict=fuzz/format.dict
+  [[ $harness == fuzz_tool_* ]] && dict=fuzz/tool.dict # the tool reads C sources
   if build/fuzz/fuzz/"$harness" -max_total_time="$seconds" -timeout=10 -max_len=1024 \
-      -dict=fuzz/format.dict -print_final_stats=1 -artifact_prefix="$artifacts/$harness-" \
+      -dict="$dict" -print_final_stats=1 -artifact_prefix="$artifacts/$harness-" \
       "$work/$harness" >"$work/$harness.log" 2>&1; then
     grep -E '^stat::number_of_executed_units' "$work/$harness.log" || true
   else

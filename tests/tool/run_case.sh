@@ -27,8 +27,12 @@ fi
 
 status=0
 (cd "$here/fixtures" && env -u NO_COLOR LC_ALL=C "$tool" "${args[@]}") \
-    <"$stdin" >"$work/stdout" 2>"$work/stderr" || status=$?
+    <"$stdin" >"$work/raw.stdout" 2>"$work/raw.stderr" || status=$?
 echo "$status" >"$work/status"
+# The fixture directory's absolute path (in SARIF's base URI) is @FIXTURES@.
+for part in stdout stderr; do
+    sed "s|$here/fixtures|@FIXTURES@|g" "$work/raw.$part" >"$work/$part"
+done
 
 if [[ ${VEL_TOOL_UPDATE:-0} == 1 ]]; then
     for part in stdout stderr status; do

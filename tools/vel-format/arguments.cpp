@@ -18,8 +18,27 @@ bool is_identifier(std::string_view s) {
     return true;
 }
 
+// A name, or C++ names joined by "::" ("ns::emit", "::emit").
+bool is_function_name(std::string_view s) {
+    if (s.starts_with("::"))
+        s.remove_prefix(2);
+    for (;;) {
+        const size_t sep = s.find("::");
+        if (!is_identifier(s.substr(0, sep)))
+            return false;
+        if (sep == std::string_view::npos)
+            return true;
+        s.remove_prefix(sep + 2);
+    }
+}
+
+} // namespace
+
 bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) {
-    const size_t colon = text.rfind(':');
+    // The argument number follows the last ':' that is not part of a "::".
+    size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos && colon > 0 && text[colon - 1] == ':')
+        colon = std::string_view::npos;
     f.name = std::string(text.substr(0, colon));
     f.argument = 0;
     if (colon != std::string_view::npos) {
@@ -37,12 +56,14 @@ bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) 
         }
         f.argument = static_cast<unsigned>(n);
     }
-    if (!is_identifier(f.name)) {
+    if (!is_function_name(f.name)) {
         error = "--function '" + std::string(text) + "': '" + f.name + "' is not a function name";
         return false;
     }
     return true;
 }
+
+namespace {
 
 // Splits "--name=value" and takes the value of "--name value" from the next
 // argument.
@@ -66,6 +87,71 @@ bool option_value(std::string_view arg, std::string_view name, int argc, char **
     value = argv[++i];
     return true;
 }
+
+bool set_function(const std::string &value, Options &o, std::string &error) {
+    FunctionSpec f;
+    if (!parse_function(value, f, error))
+        return false;
+    o.functions.push_back(f);
+    return true;
+}
+
+bool set_format(const std::string &value, Options &o, std::string &error) {
+    if (value == "gcc")
+        o.format = OutputFormat::gcc;
+    else if (value == "json")
+        o.format = OutputFormat::json;
+    else if (value == "sarif")
+        o.format = OutputFormat::sarif;
+    else {
+        error = "--format takes gcc, json or sarif, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool set_color(const std::string &value, Options &o, std::string &error) {
+    if (value == "auto")
+        o.color = ColorMode::automatic;
+    else if (value == "always")
+        o.color = ColorMode::always;
+    else if (value == "never")
+        o.color = ColorMode::never;
+    else {
+        error = "--color takes auto, always or never, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool set_jobs(const std::string &value, Options &o, std::string &error) {
+    unsigned long n = 0;
+    bool ok = !value.empty() && value.size() <= 4;
+    for (const char c : value) {
+        ok = ok && c >= '0' && c <= '9';
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (!ok || n == 0) {
+        error = "--jobs takes a whole number from 1, not '" + value + "'";
+        return false;
+    }
+    o.jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+// The options of `check` that take a value, as "--name=value" or
+// "--name value".
+struct ValueOption {
+    std::string_view name;
+    bool (*apply)(const std::string &value, Options &o, std::string &error);
+};
+
+constexpr ValueOption value_options[] = {
+    {"--function", set_function},
+    {"--format", set_format},
+    {"--color", set_color},
+    {"--jobs", set_jobs},
+};
 
 } // namespace
 
@@ -128,47 +214,33 @@ bool parse_arguments(int argc, char **argv, Options &o, std::string &error) {
                 o.verbose = true;
                 continue;
             }
-            std::string value;
+            if (arg == "-j" || (arg.starts_with("-j") && !arg.starts_with("-j="))) {
+                // -j N and -jN, as make takes them.
+                std::string value(arg.substr(2));
+                if (value.empty()) {
+                    if (i + 1 >= argc) {
+                        error = "option '-j' needs a value";
+                        return false;
+                    }
+                    value = argv[++i];
+                }
+                if (!set_jobs(value, o, error))
+                    return false;
+                continue;
+            }
             bool matched = false;
-            if (!option_value(arg, "--function", argc, argv, i, value, matched, error))
-                return false;
-            if (matched) {
-                FunctionSpec f;
-                if (!parse_function(value, f, error))
+            for (const ValueOption &v : value_options) {
+                std::string value;
+                if (!option_value(arg, v.name, argc, argv, i, value, matched, error))
                     return false;
-                o.functions.push_back(f);
-                continue;
-            }
-            if (!option_value(arg, "--format", argc, argv, i, value, matched, error))
-                return false;
-            if (matched) {
-                if (value == "gcc")
-                    o.format = OutputFormat::gcc;
-                else if (value == "json")
-                    o.format = OutputFormat::json;
-                else if (value == "sarif")
-                    o.format = OutputFormat::sarif;
-                else {
-                    error = "--format takes gcc, json or sarif, not '" + value + "'";
-                    return false;
+                if (matched) {
+                    if (!v.apply(value, o, error))
+                        return false;
+                    break;
                 }
-                continue;
             }
-            if (!option_value(arg, "--color", argc, argv, i, value, matched, error))
-                return false;
-            if (matched) {
-                if (value == "auto")
-                    o.color = ColorMode::automatic;
-                else if (value == "always")
-                    o.color = ColorMode::always;
-                else if (value == "never")
-                    o.color = ColorMode::never;
-                else {
-                    error = "--color takes auto, always or never, not '" + value + "'";
-                    return false;
-                }
+            if (matched)
                 continue;
-            }
         }
         error = "unknown option '" + std::string(arg) + "'";
         return false;
@@ -223,18 +295,24 @@ const char *check_help() {
     return "Usage: vel-format check [OPTION]... PATH...\n"
            "Check every format string in the files given ('-' reads standard input;\n"
            "a directory is walked for C/C++ sources and .fmt files).\n"
-           "Text files hold one format string per line, with C escapes; blank lines\n"
-           "and lines starting with '#' are skipped.\n"
+           "Text files hold one format string per line, with C escapes; empty lines\n"
+           "and lines starting with '#' are skipped.  A .vel-format file in the\n"
+           "directory of a PATH or above it names functions ('function NAME[:N]') and\n"
+           "the style checks ('style on'); 'vel-format: ignore[RULE,...]' in a comment\n"
+           "suppresses the diagnostics of its line and the next.\n"
            "\n"
-           "  --function NAME[:N]  check the calls of NAME in C/C++ sources: argument N\n"
-           "                       (from 1), or the first that begins with a string\n"
-           "                       literal; repeatable, required for C/C++ sources\n"
+           "  --function NAME[:N]  check the calls of NAME (or ns::NAME) in C/C++ sources:\n"
+           "                       argument N (from 1), or the first that can be a\n"
+           "                       format string; repeatable, added to the functions\n"
+           "                       of a .vel-format file\n"
            "  --style              also run the name style checks\n"
            "  --werror             treat warnings as errors for the exit status\n"
            "  --format=FORMAT      gcc (default), json (JSON Lines) or sarif (SARIF 2.1.0)\n"
            "  --json               one JSON object per string, with its records\n"
            "  --color=WHEN         auto (default), always or never\n"
-           "  --verbose            say which calls were passed over and why\n"
+           "  --verbose            say which calls were passed over and why, and count\n"
+           "                       the diagnostics suppressed\n"
+           "  -j, --jobs=N         check N files at once (default: one per processor)\n"
            "\n"
            "Exit status: 0 no error, 1 an error (or a warning with --werror),\n"
            "2 usage or I/O error.\n";

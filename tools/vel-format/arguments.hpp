@@ -4,6 +4,7 @@
 #include "source_scanner.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel_tool {
@@ -21,11 +22,16 @@ struct Options {
     bool json = false;    // --json: one object per string
     bool werror = false;  // check --werror
     bool verbose = false; // check --verbose
+    unsigned jobs = 0;    // check -j N: files checked at once; 0 for one per processor
     OutputFormat format = OutputFormat::gcc;
     ColorMode color = ColorMode::automatic;
     std::vector<FunctionSpec> functions;
     std::vector<std::string> operands; // format strings or paths
 };
+
+// Reads "NAME" or "NAME:N" (N from 1) as given to --function or in a
+// .vel-format file; on an error returns false with `error` set.
+bool parse_function(std::string_view text, FunctionSpec &f, std::string &error);
 
 // Fills `options` from argv.  On a usage error returns false with `error` set
 // to a message without the program name.

@@ -1,22 +1,27 @@
-#include "check_command.hpp"
+#include "commands.hpp"
 
-#include "counted.hpp"
 #include "file_io.hpp"
 #include "gcc_printer.hpp"
-#include "json_lines_printer.hpp"
+#include "json_printers.hpp"
 #include "located.hpp"
 #include "output.hpp"
 #include "parsed_string.hpp"
 #include "sarif_printer.hpp"
-#include "string_json.hpp"
+#include "settings.hpp"
+#include "suppressions.hpp"
 #include "terminal_text.hpp"
 #include "text_reader.hpp"
+#include "vocabulary.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace vel_tool {
@@ -30,176 +35,447 @@ bool use_color(ColorMode mode) {
     return isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');
 }
 
-class Checker {
-  public:
-    Checker(const Options &o, const char *version)
-        : o_(o), version_(version), color_(use_color(o.color)),
-          flags_(VEL_PARSE_CHECK | (o.style ? VEL_PARSE_CHECK_STYLE : 0u)) {}
+struct Totals {
+    size_t files = 0;
+    size_t strings = 0;
+    size_t errors = 0;
+    size_t warnings = 0;
+    size_t suppressed = 0;
+    bool io_failed = false;
 
-    int run() {
-        std::vector<PathEntry> entries;
-        for (const std::string &operand : o_.operands) {
-            for (PathEntry &e : expand_path(operand))
-                entries.push_back(std::move(e));
-        }
-        if (o_.functions.empty()) {
-            for (const PathEntry &e : entries) {
-                if (e.error.empty() && is_source_path(e.path)) {
-                    std::fprintf(stderr,
-                                 "vel-format: %s is a C/C++ source: name the functions whose "
-                                 "format strings to check with --function NAME[:N]\n",
-                                 e.path.c_str());
-                    return 2;
-                }
-            }
-        }
-        for (const PathEntry &e : entries)
-            check_entry(e);
-        if (o_.format == OutputFormat::sarif)
-            write_output(print_sarif(all_, version_));
-        flush_output();
-        std::fprintf(stderr, "vel-format: %s checked in %s: %s, %s\n",
-                     counted(strings_checked_, "string").c_str(), counted(files_, "file").c_str(),
-                     counted(errors_, "error").c_str(), counted(warnings_, "warning").c_str());
-        if (io_failed_)
-            return 2;
-        return errors_ > 0 || (o_.werror && warnings_ > 0) ? 1 : 0;
+    void add(const Totals &t) {
+        files += t.files;
+        strings += t.strings;
+        errors += t.errors;
+        warnings += t.warnings;
+        suppressed += t.suppressed;
+        io_failed = io_failed || t.io_failed;
+    }
+};
+
+void write_chunk(bool to_stderr, const std::string &text) {
+    if (to_stderr) {
+        flush_output(); // what is on standard output comes first
+        std::fputs(text.c_str(), stderr);
+    } else {
+        write_output(text);
+    }
+}
+
+// Where one file's output goes: into a buffer while earlier files are still
+// being written, straight to the streams from its turn on, so that the
+// output of files checked at once is that of one file after the other.
+class FileOutput {
+  public:
+    explicit FileOutput(bool direct) : direct_(direct) {}
+
+    void out(const std::string &text) {
+        write(false, text);
+    }
+    void err(const std::string &text) {
+        write(true, text);
+    }
+
+    // Writes what was kept, and passes later writes through.
+    void go_direct() {
+        const std::lock_guard<std::mutex> lock(m_);
+        for (const auto &[to_stderr, text] : chunks_)
+            write_chunk(to_stderr, text);
+        chunks_.clear();
+        direct_ = true;
     }
 
   private:
-    void io_error(const std::string &what) {
-        flush_output();
-        std::fprintf(stderr, "vel-format: %s\n", terminal_text(what).c_str());
-        io_failed_ = true;
+    void write(bool to_stderr, const std::string &text) {
+        if (text.empty())
+            return;
+        const std::lock_guard<std::mutex> lock(m_);
+        if (direct_)
+            write_chunk(to_stderr, text);
+        else
+            chunks_.emplace_back(to_stderr, text);
     }
 
-    void check_entry(const PathEntry &e) {
-        // Only the SARIF log, written at the end, refers back to the inputs
-        // and strings of earlier files; otherwise one file's are held at a time.
-        if (o_.format != OutputFormat::sarif) {
-            inputs_.clear();
-            strings_.clear();
+    std::mutex m_;
+    bool direct_;
+    std::vector<std::pair<bool, std::string>> chunks_;
+};
+
+// A file to check, with the settings of the operand it came from.
+struct Job {
+    PathEntry entry;
+    const Settings *settings = nullptr;
+};
+
+// FNV-1a, 64 bits: a stable hash for result fingerprints.
+uint64_t fnv1a(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The inputs held at once, kept within the size of the largest file read
+// and 16 MB: checking files in parallel then needs no more memory for them
+// than checking the largest alone.
+class Budget {
+  public:
+    void acquire(size_t n) {
+        std::unique_lock<std::mutex> lock(m_);
+        largest_ = std::max(largest_, n);
+        room_.wait(lock, [&] { return in_flight_ == 0 || in_flight_ + n <= largest_; });
+        in_flight_ += n;
+    }
+    void release(size_t n) {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            in_flight_ -= n;
         }
+        room_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable room_;
+    size_t in_flight_ = 0;
+    size_t largest_ = 16u << 20;
+};
+
+// Checks one file: reads it, scans it, checks each string as it comes, and
+// writes the diagnostics in the order of the input.
+class FileChecker : public ScanSink {
+  public:
+    FileChecker(const Options &o, const Job &job, bool color, FileOutput &output,
+                std::vector<std::string> &sarif, Budget *budget)
+        : o_(o), job_(job), color_(color), output_(output), sarif_(sarif), budget_(budget),
+          flags_(VEL_PARSE_CHECK | (job.settings->style ? VEL_PARSE_CHECK_STYLE : 0u)) {}
+
+    ~FileChecker() override {
+        if (budget_ != nullptr)
+            budget_->release(held_);
+    }
+
+    Totals run() {
+        const PathEntry &e = job_.entry;
         if (!e.error.empty()) {
             io_error(e.path + ": " + e.error);
-            return;
+            return totals_;
         }
         std::string data;
         std::string error;
-        if (!read_file(e.path, data, error)) {
-            io_error(e.path + ": " + error);
-            return;
-        }
-        inputs_.push_back(
-            std::make_unique<Input>(e.path == "-" ? "<stdin>" : e.path, std::move(data)));
-        const Input &input = *inputs_.back();
-        if (const size_t zero = input.data().find('\0'); zero != std::string::npos) {
-            const Position at = input.position(zero);
-            io_error(input.path() + ':' + std::to_string(at.line) + ':' +
-                     std::to_string(at.column) + ": binary data (a zero byte); file skipped");
-            return;
-        }
-        files_++;
-        ScanResult scan =
-            is_source_path(e.path) ? scan_source(input, o_.functions) : read_text_lines(input);
-        if (o_.verbose) {
-            for (const InputProblem &n : scan.notes)
-                std::fputs(print_note(place(input, n), false).c_str(), stderr);
-        }
-        // Problems of the input and the strings, in the order of the input.
-        struct Item {
-            size_t offset;
-            const InputProblem *problem;
-            FoundString *found;
+        size_t zero = SIZE_MAX;
+        const auto sized = [this](size_t n) {
+            if (budget_ != nullptr) {
+                budget_->acquire(n);
+                held_ = n;
+            }
         };
-        std::vector<Item> items;
-        for (const InputProblem &p : scan.problems)
-            items.push_back(Item{p.offset, &p, nullptr});
-        for (FoundString &f : scan.strings)
-            items.push_back(Item{f.start, nullptr, &f});
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Item &a, const Item &b) { return a.offset < b.offset; });
-        for (const Item &item : items) {
-            if (item.problem != nullptr)
-                report_problem(input, *item.problem);
-            else
-                check_string(input, std::move(*item.found));
+        if (!read_file(e.path, data, zero, error, sized)) {
+            io_error(e.path + ": " + error);
+            return totals_;
         }
-    }
-
-    void report_problem(const Input &input, const InputProblem &p) {
-        const LocatedDiagnostic d = place(input, p);
-        count(d);
-        if (o_.json) {
-            flush_output();
-            std::fputs(print_gcc(d, false).c_str(), stderr);
-            return;
+        const std::string shown = e.path == "-" ? "<stdin>" : e.path;
+        if (zero != SIZE_MAX) {
+            const Input partial(shown, std::move(data));
+            const Position at = partial.position(zero);
+            io_error(shown + ':' + std::to_string(at.line) + ':' + std::to_string(at.column) +
+                     ": binary data (a zero byte); file skipped");
+            return totals_;
         }
-        emit(d);
-    }
-
-    void check_string(const Input &input, FoundString found_in) {
-        strings_.push_back(std::move(found_in));
-        strings_checked_++;
-        FoundString &found = strings_.back();
-        if (cut_at_zero(found) && o_.verbose) {
-            InputProblem note{Severity::warning, found.origin.back(),
-                              "a zero byte ends the format string here"};
-            std::fputs(print_note(place(input, note), false).c_str(), stderr);
-        }
-        const ParsedString parsed = parse_string(found.text, flags_);
-        std::vector<LocatedDiagnostic> placed;
-        for (const Diagnostic &d : parsed.diagnostics) {
-            placed.push_back(place(input, found, d));
-            count(placed.back());
-        }
-        if (o_.json) {
-            write_output(print_string_json(input, found, parsed, placed));
-            return;
-        }
-        for (const LocatedDiagnostic &d : placed)
-            emit(d);
-    }
-
-    void count(const LocatedDiagnostic &d) {
-        if (d.severity == Severity::error)
-            errors_++;
+        totals_.files++;
+        input_ = std::make_unique<Input>(shown, std::move(data));
+        const bool source = is_source_path(e.path);
+        suppressions_ = find_suppressions(input_->data(), source);
+        if (source)
+            scan_source(*input_, job_.settings->functions, *this);
         else
-            warnings_++;
+            read_text_lines(*input_, *this);
+        return totals_;
     }
 
-    void emit(const LocatedDiagnostic &d) {
+    // ScanSink: what the readers find, in the order of the input.
+    void string(FoundString found, size_t order) override {
+        Item item = make_item(order, 1);
+        check_string(std::move(found), item);
+        add(std::move(item));
+    }
+
+    void problem(InputProblem p) override {
+        Item item = make_item(p.offset, 0);
+        const Diagnostic d = place(*input_, p);
+        if (o_.json) {
+            if (count(d))
+                item.err = print_gcc(d, false);
+        } else {
+            render(d, item);
+        }
+        add(std::move(item));
+    }
+
+    void note(InputProblem n) override {
+        if (o_.verbose)
+            output_.err(print_note(place(*input_, n), false));
+    }
+
+    void settled(size_t offset) override {
+        if (pending_.empty())
+            return;
+        std::stable_sort(pending_.begin(), pending_.end(), [](const Item &a, const Item &b) {
+            return a.order != b.order ? a.order < b.order : a.kind < b.kind;
+        });
+        size_t k = 0;
+        for (; k < pending_.size() && pending_[k].order < offset; k++) {
+            output_.err(pending_[k].err);
+            output_.out(pending_[k].out);
+            for (std::string &r : pending_[k].sarif)
+                sarif_.push_back(std::move(r));
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(k));
+    }
+
+  private:
+    // The output of one string or problem, held until nothing can come
+    // before it.
+    struct Item {
+        size_t order = 0;
+        int kind = 0; // problems before strings at the same place
+        std::string out;
+        std::string err;
+        std::vector<std::string> sarif;
+    };
+
+    Item make_item(size_t order, int kind) {
+        Item item;
+        item.order = order;
+        item.kind = kind;
+        return item;
+    }
+
+    void add(Item item) {
+        if (!item.out.empty() || !item.err.empty() || !item.sarif.empty())
+            pending_.push_back(std::move(item));
+    }
+
+    void io_error(const std::string &what) {
+        output_.err("vel-format: " + terminal_text(what) + "\n");
+        totals_.io_failed = true;
+    }
+
+    void check_string(FoundString found, Item &item) {
+        totals_.strings++;
+        if (cut_at_zero(found) && o_.verbose) {
+            const InputProblem n{Severity::warning, found.origin.back(),
+                                 "a zero byte ends the format string here"};
+            output_.err(print_note(place(*input_, n), false));
+        }
+        const ParsedString parsed(found.text, flags_);
+        if (o_.json) {
+            std::vector<Diagnostic> kept;
+            for (const Report &r : parsed.diagnostics) {
+                Diagnostic d = place(*input_, found, r);
+                if (count(d))
+                    kept.push_back(std::move(d));
+            }
+            item.out = print_string_json(*input_, found, parsed, kept);
+            return;
+        }
+        for (const Report &r : parsed.diagnostics)
+            render(place(*input_, found, r), item);
+    }
+
+    // Counts `d` unless a comment suppresses it; false when one does.
+    bool count(const Diagnostic &d) {
+        if (suppressions_.covers(d.position.line, d.rule->id)) {
+            totals_.suppressed++;
+            return false;
+        }
+        if (d.severity == Severity::error)
+            totals_.errors++;
+        else
+            totals_.warnings++;
+        return true;
+    }
+
+    void render(const Diagnostic &d, Item &item) {
+        if (!count(d))
+            return;
         switch (o_.format) {
         case OutputFormat::gcc:
-            write_output(print_gcc(d, color_));
+            item.out += print_gcc(d, color_);
             break;
         case OutputFormat::json:
-            write_output(print_json_line(d));
+            item.out += print_json_line(d);
             break;
         case OutputFormat::sarif:
-            all_.push_back(d);
+            item.sarif.push_back(sarif_result(d, fingerprint(d)));
             break;
+        }
+    }
+
+    // Stays the same when lines are added or taken away above the
+    // diagnostic: the rule, the message and the text of its line without
+    // blanks, and how many the file had of those before.
+    std::string fingerprint(const Diagnostic &d) {
+        std::string line;
+        for (const char c : d.input->line_text(d.position)) {
+            if (c != ' ' && c != '\t' && c != '\r')
+                line += c;
+        }
+        uint64_t h = fnv1a(d.rule->id);
+        h = fnv1a(std::string_view("\0", 1), h);
+        h = fnv1a(d.message, h);
+        h = fnv1a(std::string_view("\0", 1), h);
+        h = fnv1a(line, h);
+        const size_t seen = occurrences_[h]++;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%016llx:%zu", static_cast<unsigned long long>(h), seen + 1);
+        return buf;
+    }
+
+    const Options &o_;
+    const Job &job_;
+    bool color_;
+    FileOutput &output_;
+    std::vector<std::string> &sarif_;
+    Budget *budget_;
+    size_t held_ = 0; // of the budget
+    uint32_t flags_;
+    std::unique_ptr<Input> input_;
+    Suppressions suppressions_;
+    std::vector<Item> pending_;
+    std::map<uint64_t, size_t> occurrences_;
+    Totals totals_;
+};
+
+unsigned default_jobs() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
+
+// Runs the checks of the jobs, several files at once, and writes their
+// output in the order of the jobs.
+class Runner {
+  public:
+    Runner(const Options &o, std::vector<Job> &jobs, bool color)
+        : o_(o), jobs_(jobs), color_(color), slots_(jobs.size()) {}
+
+    Totals run(unsigned jobs) {
+        if (jobs <= 1 || jobs_.size() <= 1) {
+            for (size_t k = 0; k < jobs_.size(); k++) {
+                FileOutput output(true);
+                totals_.add(FileChecker(o_, jobs_[k], color_, output, sarif_, nullptr).run());
+            }
+            return totals_;
+        }
+        for (Slot &s : slots_)
+            s.output = std::make_unique<FileOutput>(false);
+        std::vector<std::thread> workers;
+        const unsigned count = std::min<size_t>(jobs, jobs_.size());
+        for (unsigned k = 0; k < count; k++) {
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break; // fewer threads than asked for; at least this one writes
+            }
+        }
+        if (workers.empty())
+            work();
+        // The writer: each file's output in turn.
+        for (size_t k = 0; k < jobs_.size(); k++) {
+            slots_[k].output->go_direct();
+            std::unique_lock<std::mutex> lock(m_);
+            done_.wait(lock, [&] { return slots_[k].done; });
+        }
+        for (std::thread &t : workers)
+            t.join();
+        for (Slot &s : slots_) {
+            totals_.add(s.totals);
+            for (std::string &r : s.sarif)
+                sarif_.push_back(std::move(r));
+        }
+        return totals_;
+    }
+
+    std::vector<std::string> &sarif() {
+        return sarif_;
+    }
+
+  private:
+    struct Slot {
+        std::unique_ptr<FileOutput> output;
+        std::vector<std::string> sarif;
+        Totals totals;
+        bool done = false;
+    };
+
+    void work() {
+        for (;;) {
+            const size_t k = next_++;
+            if (k >= jobs_.size())
+                return;
+            Slot &slot = slots_[k];
+            slot.totals =
+                FileChecker(o_, jobs_[k], color_, *slot.output, slot.sarif, &budget_).run();
+            {
+                const std::lock_guard<std::mutex> lock(m_);
+                slot.done = true;
+            }
+            done_.notify_all();
         }
     }
 
     const Options &o_;
-    const char *version_;
+    std::vector<Job> &jobs_;
     bool color_;
-    uint32_t flags_;
-    std::vector<std::unique_ptr<Input>> inputs_; // the diagnostics point into these
-    std::deque<FoundString> strings_;
-    size_t strings_checked_ = 0;
-    std::vector<LocatedDiagnostic> all_;
-    size_t files_ = 0;
-    size_t errors_ = 0;
-    size_t warnings_ = 0;
-    bool io_failed_ = false;
+    std::vector<Slot> slots_;
+    std::vector<std::string> sarif_;
+    Totals totals_;
+    std::atomic<size_t> next_{0};
+    Budget budget_;
+    std::mutex m_;
+    std::condition_variable done_;
 };
 
 } // namespace
 
 int run_check(const Options &o, const char *version) {
-    return Checker(o, version).run();
+    SettingsFinder finder(o);
+    std::vector<Job> jobs;
+    for (const std::string &operand : o.operands) {
+        std::string error;
+        const Settings *settings = finder.find(operand, error);
+        if (settings == nullptr) {
+            std::fprintf(stderr, "vel-format: %s\n", terminal_text(error).c_str());
+            return 2;
+        }
+        for (PathEntry &e : expand_path(operand))
+            jobs.push_back(Job{std::move(e), settings});
+    }
+    for (const Job &j : jobs) {
+        if (j.entry.error.empty() && is_source_path(j.entry.path) &&
+            j.settings->functions.empty()) {
+            std::fprintf(stderr,
+                         "vel-format: %s is a C/C++ source: name the functions whose "
+                         "format strings to check with --function NAME[:N] or in a "
+                         ".vel-format file\n",
+                         terminal_text(j.entry.path).c_str());
+            return 2;
+        }
+    }
+    Runner runner(o, jobs, use_color(o.color));
+    const Totals t = runner.run(o.jobs != 0 ? o.jobs : default_jobs());
+    if (o.format == OutputFormat::sarif)
+        write_output(print_sarif(runner.sarif(), version));
+    flush_output();
+    std::string summary = counted(t.strings, "string") + " checked in " + counted(t.files, "file") +
+                          ": " + counted(t.errors, "error") + ", " + counted(t.warnings, "warning");
+    if (o.verbose)
+        summary += ", " + std::to_string(t.suppressed) + " suppressed";
+    std::fprintf(stderr, "vel-format: %s\n", summary.c_str());
+    if (t.io_failed)
+        return 2;
+    return t.errors > 0 || (o.werror && t.warnings > 0) ? 1 : 0;
 }
 
 } // namespace vel_tool

@@ -1,7 +1,8 @@
-// Finds, for each report of a parse, the record that was being parsed.
+// Finds, for each report of a parse, the piece of the string it is about.
 #pragma once
 
-#include "diagnostic.hpp"
+#include "input.hpp"
+#include "placement.hpp"
 
 #include <cstdint>
 #include <string>
@@ -9,19 +10,28 @@
 
 namespace vel_tool {
 
+// A report of the parser with the bytes of the string it is about.
+struct Report {
+    Severity severity = Severity::error;
+    std::string message;
+    ByteRange piece;
+};
+
 // Runs the field splitter over arrays of its own, cleared and sized as the
-// parse entry sizes them, and returns its reports in order, each with the
-// offset of the record at fault: the '{' of a field or of doubled braces, the
-// first character of any other record, -1 when no record was known.  The
+// parse entry sizes them, and returns its reports in order, each placed by
+// piece_of_report from what the splitter had reached when it reported.  The
 // splitter prepares each record (its `start` and `format` set) before it
 // parses anything of it, and a cleared record has `format` 0, which no
-// prepared record has; after the pass, when `field_next` has moved, a report
-// comes from the numbering, whose first offending record is found again.
-// A report the entry adds after the pass is not among these; `specless_field`
-// gives the offset of the first field whose spec list found no room, or -1.
+// prepared record has; a spec list is written slot by slot from the spec
+// cursor, which moves only when the list is done, so the last written slot
+// from there is the conversion being parsed, and the slot before it ends
+// where that conversion's '%' stands.  After the pass, when `field_next` has
+// moved, a report comes from the numbering, whose first offending record is
+// found again.  A report the entry adds after the pass is not among these;
+// `specless_field` gives the first field whose spec list found no room.
 struct Located {
-    std::vector<Diagnostic> reports;
-    long specless_field = -1;
+    std::vector<Report> reports;
+    ByteRange specless_field;
 };
 
 Located locate_reports(const std::string &text, uint32_t flags);

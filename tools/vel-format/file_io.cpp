@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace vel_tool {
 
@@ -34,21 +39,34 @@ const WalkedDirectory *find_ancestor(const WalkedDirectory *dir, const struct st
     return nullptr;
 }
 
-void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
+// Each directory a walk has entered, by device and inode: links that fan out
+// (two links in each of many directories to the next) would otherwise walk
+// the last one once for every path to it, 2^n times.
+using Visited = std::set<std::pair<dev_t, ino_t>>;
+
+void walk(const WalkedDirectory &dir, Visited &visited, std::vector<PathEntry> &out) {
     DIR *d = opendir(dir.path.c_str());
     if (d == nullptr) {
         out.push_back(PathEntry{dir.path, std::strerror(errno)});
         return;
     }
-    std::vector<std::string> names;
+    // Names with their type where the directory tells it, so that regular
+    // files need no stat of their own.
+    std::vector<std::pair<std::string, unsigned char>> names;
     while (const dirent *e = readdir(d)) {
         if (e->d_name[0] != '.')
-            names.emplace_back(e->d_name);
+            names.emplace_back(e->d_name, e->d_type);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
+    for (const auto &[name, type] : names) {
+        if (type == DT_REG && !wanted_in_directory(name))
+            continue;
         const std::string path = dir.path.ends_with("/") ? dir.path + name : dir.path + "/" + name;
+        if (type == DT_REG) {
+            out.push_back(PathEntry{path, ""});
+            continue;
+        }
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             // A dangling link is a problem only where its name says it would
@@ -63,8 +81,8 @@ void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
             // files again and again, until the path grew too long.
             if (const WalkedDirectory *loop = find_ancestor(&dir, st); loop != nullptr)
                 out.push_back(PathEntry{path, "directory loop: it leads back to " + loop->path});
-            else
-                walk(WalkedDirectory{path, st.st_dev, st.st_ino, &dir}, out);
+            else if (visited.emplace(st.st_dev, st.st_ino).second)
+                walk(WalkedDirectory{path, st.st_dev, st.st_ino, &dir}, visited, out);
         } else if (S_ISREG(st.st_mode) && wanted_in_directory(name)) {
             // Only regular files: a FIFO would block the walk, and a device
             // or socket holds no text to check.
@@ -75,24 +93,56 @@ void walk(const WalkedDirectory &dir, std::vector<PathEntry> &out) {
 
 } // namespace
 
-bool read_file(const std::string &path, std::string &data, std::string &error) {
+bool read_file(const std::string &path, std::string &data, size_t &zero, std::string &error,
+               const std::function<void(size_t)> &sized) {
+    zero = SIZE_MAX;
     const bool from_stdin = path == "-";
-    FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    struct stat st {};
+    // A regular file's size, and one byte more for the read that finds its
+    // end; 0 when it has none.
+    const size_t hint = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                            ? static_cast<size_t>(st.st_size) + 1
+                            : 0;
+    if (sized)
+        sized(hint);
+    constexpr size_t chunk = 65536;
     data.clear();
-    char buf[65536];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int saved = errno;
+    size_t used = 0;
+    int failure = 0;
+    for (;;) {
+        if (used == data.size()) {
+            // The first chunk is read before room for the whole file is
+            // taken: a file that is no text shows it there.
+            const size_t grown = used == 0 ? chunk : std::max(hint, used * 2);
+            data.resize(grown);
+        }
+        const ssize_t got = read(fd, data.data() + used, data.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        const auto n = static_cast<size_t>(got);
+        if (const void *z = std::memchr(data.data() + used, '\0', n); z != nullptr) {
+            zero = static_cast<size_t>(static_cast<const char *>(z) - data.data());
+            used = zero;
+            break;
+        }
+        used += n;
+    }
+    data.resize(used);
     if (!from_stdin)
-        std::fclose(f);
-    if (failed) {
-        error = std::strerror(saved);
+        close(fd);
+    if (failure != 0) {
+        error = std::strerror(failure);
         return false;
     }
     return true;
@@ -101,9 +151,10 @@ bool read_file(const std::string &path, std::string &data, std::string &error) {
 std::vector<PathEntry> expand_path(const std::string &path) {
     std::vector<PathEntry> out;
     struct stat st {};
-    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, out);
-    else
+    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Visited visited{{st.st_dev, st.st_ino}};
+        walk(WalkedDirectory{path, st.st_dev, st.st_ino, nullptr}, visited, out);
+    } else
         out.push_back(PathEntry{path, ""});
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include "terminal_text.hpp"
 
+#include <algorithm>
+
 namespace vel_tool {
 
 namespace {
@@ -15,14 +17,16 @@ constexpr const char *reset = "\033[m";
 
 constexpr size_t window = 160; // bytes of a long input line that are shown
 
-std::string where(const LocatedDiagnostic &d) {
+std::string where(const Diagnostic &d) {
     return terminal_text(d.input->path()) + ':' + std::to_string(d.position.line) + ':' +
            std::to_string(d.position.column) + ':';
 }
 
-std::string head(const LocatedDiagnostic &d, const char *label, const char *label_color,
-                 bool color) {
-    const std::string message = terminal_text(d.message);
+std::string head(const Diagnostic &d, const char *label, const char *label_color, bool color,
+                 bool with_rule) {
+    std::string message = terminal_text(d.message);
+    if (with_rule && d.rule != nullptr)
+        message += std::string(" [") + d.rule->id + ']';
     if (!color)
         return where(d) + ' ' + label + ": " + message + '\n';
     return std::string(bold) + where(d) + reset + ' ' + label_color + label + ':' + reset + ' ' +
@@ -31,16 +35,21 @@ std::string head(const LocatedDiagnostic &d, const char *label, const char *labe
 
 } // namespace
 
-std::string print_gcc(const LocatedDiagnostic &d, bool color) {
+std::string print_gcc(const Diagnostic &d, bool color) {
     const bool error = d.severity == Severity::error;
-    std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color);
-    std::string_view line = d.input->line_text(d.position.line);
+    std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color, true);
+    std::string_view line = d.input->line_text(d.position);
     size_t column = d.position.column;
+    // The range ends on this line, or runs to its end.
+    size_t end_column =
+        d.end_position.line == d.position.line ? d.end_position.column : line.size() + 1;
+    end_column = std::clamp(end_column, column, line.size() + 1);
     // A byte-order mark shows as nothing, so it takes no place before the caret.
     if (const size_t mark = d.position.line == 1 ? byte_order_mark_size(line) : 0;
         mark > 0 && column > mark) {
         line.remove_prefix(mark);
         column -= mark;
+        end_column -= mark;
     }
     // A long line is shown as a window around the column.
     std::string before;
@@ -53,29 +62,41 @@ std::string print_gcc(const LocatedDiagnostic &d, bool color) {
             after = "...";
         line = line.substr(from, window);
         column -= from;
+        end_column = std::min(end_column - from, line.size() + 1);
     }
     std::string shown = before;
-    std::string caret(before.size(), ' ');
-    for (size_t i = 0; i < line.size(); i++) {
-        const auto b = static_cast<unsigned char>(line[i]);
-        // Control characters would move the terminal's cursor; show them as
-        // one column each.
-        shown += is_control_byte(b) ? '?' : static_cast<char>(b);
+    std::string marks(before.size(), ' ');
+    bool caret_placed = false;
+    for (size_t i = 0; i < line.size();) {
+        // Control characters would move the terminal's cursor; show each as
+        // one column.
+        const size_t control = control_length(line, i);
+        const size_t n = control > 0 ? control : std::max<size_t>(utf8_length(line, i), 1);
+        if (control > 0)
+            shown += '?';
+        else
+            shown += line.substr(i, n);
+        // A character takes one column, and its mark is the byte it starts at.
         if (i + 1 < column) {
-            if (b == '\t')
-                caret += '\t';
-            else if ((b & 0xC0) != 0x80) // a UTF-8 continuation takes no column
-                caret += ' ';
+            marks += line[i] == '\t' ? '\t' : ' ';
+        } else if (i + 1 < column + n && !caret_placed) {
+            marks += '^';
+            caret_placed = true;
+        } else if (i + 1 < end_column) {
+            marks += '~';
         }
+        i += n;
     }
+    if (!caret_placed)
+        marks += '^';
     shown += after;
     out += shown + '\n';
-    out += color ? std::string(green) + caret + '^' + reset + '\n' : caret + "^\n";
+    out += color ? std::string(green) + marks + reset + '\n' : marks + '\n';
     return out;
 }
 
-std::string print_note(const LocatedDiagnostic &d, bool color) {
-    return head(d, "note", cyan, color);
+std::string print_note(const Diagnostic &d, bool color) {
+    return head(d, "note", cyan, color, false);
 }
 
 } // namespace vel_tool

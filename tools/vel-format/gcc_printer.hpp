@@ -7,11 +7,12 @@
 
 namespace vel_tool {
 
-// "path:line:column: error: message", then the input line and a caret under
-// the column.  `color` adds the terminal colours compilers use.
-std::string print_gcc(const LocatedDiagnostic &d, bool color);
+// "path:line:column: error: message [rule]", then the input line, a caret
+// under the column and tildes under the rest of the piece on that line.
+// `color` adds the terminal colours compilers use.
+std::string print_gcc(const Diagnostic &d, bool color);
 
 // "path:line:column: note: message", without the source line.
-std::string print_note(const LocatedDiagnostic &d, bool color);
+std::string print_note(const Diagnostic &d, bool color);
 
 } // namespace vel_tool

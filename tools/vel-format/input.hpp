@@ -10,10 +10,15 @@
 namespace vel_tool {
 
 struct Position {
-    size_t line = 1;   // counted from 1
-    size_t column = 1; // counted from 1, in bytes
+    size_t line = 1;       // counted from 1
+    size_t column = 1;     // counted from 1, in bytes
+    size_t line_start = 0; // input offset of the line's first byte
 };
 
+// An input's bytes with line positions found on demand: no table of line
+// starts is kept, only the last position asked for, from which the next is
+// counted.  Positions are asked for in nearly increasing order, so the
+// counting stays linear in the input.  Not to be shared between threads.
 class Input {
   public:
     Input(std::string path, std::string data);
@@ -25,13 +30,24 @@ class Input {
         return data_;
     }
     Position position(size_t offset) const;
-    // The text of line `line` (counted from 1) without its line end.
-    std::string_view line_text(size_t line) const;
+    // The text of the line that holds `at`, without its line end.
+    std::string_view line_text(const Position &at) const;
+    // The column of `at` counted in code points of UTF-8 (from 1), as SARIF
+    // counts; a column past the line's end counts one per byte there.
+    size_t code_point_column(const Position &at) const;
 
   private:
     std::string path_;
     std::string data_;
-    std::vector<size_t> line_starts_;
+    mutable Position cached_; // the position of offset cached_offset_
+    mutable size_t cached_offset_ = 0;
+    // The end of the line last shown, and the code points counted on it, so
+    // that many diagnostics on one long line cost no more than the line.
+    mutable size_t line_of_end_ = SIZE_MAX;
+    mutable size_t line_end_ = 0;
+    mutable size_t counted_line_ = SIZE_MAX;
+    mutable size_t counted_bytes_ = 0;
+    mutable size_t counted_points_ = 0;
 };
 
 // The size of the UTF-8 byte-order mark that some editors write at the start
@@ -39,18 +55,27 @@ class Input {
 // and so do the readers of files.
 size_t byte_order_mark_size(std::string_view data);
 
-// A format string as the program would pass it, with the input offset each of
-// its bytes came from (an escape sequence maps to its backslash).
+// A format string as the program would pass it, with the input bytes each of
+// its bytes came from: [origin[k], until[k]) for byte k, an escape sequence or
+// a macro name for each byte it stands for.
 struct FoundString {
     std::string text;
     std::vector<size_t> origin; // one entry per byte of `text`, then one for its end
+    std::vector<size_t> until;  // one entry per byte of `text`
     size_t start = 0;           // input offset where the string is written
+    size_t end = 0;             // input offset after its last literal
+
+    // Appends `bytes`, all written at [from, to) of the input.
+    void append(std::string_view bytes, size_t from, size_t to);
 };
 
 enum class Severity { error, warning };
 
-// A problem of the input itself rather than of a format string in it: an
-// unterminated comment, a malformed escape sequence.
+const char *severity_name(Severity s);
+
+// A problem of the input itself rather than of a format string in it (an
+// unterminated comment, a malformed escape sequence), or a note on what was
+// passed over.
 struct InputProblem {
     Severity severity = Severity::error;
     size_t offset = 0;
@@ -61,10 +86,18 @@ struct InputProblem {
 // true when it did.
 bool cut_at_zero(FoundString &found);
 
-struct ScanResult {
-    std::vector<FoundString> strings;
-    std::vector<InputProblem> problems;
-    std::vector<InputProblem> notes; // for --verbose: what was passed over and why
+// What a reader of an input hands on, in the order it finds it.
+class ScanSink {
+  public:
+    virtual ~ScanSink() = default;
+    // A format string to check.  `order` is where it stands among the
+    // input's problems and strings: its start, or, for the initialisers of
+    // an object a call names, the call's argument.
+    virtual void string(FoundString found, size_t order) = 0;
+    virtual void problem(InputProblem problem) = 0;
+    virtual void note(InputProblem note) = 0;
+    // Nothing more will come with an order below `offset`.
+    virtual void settled(size_t offset) = 0;
 };
 
 } // namespace vel_tool

@@ -1,10 +1,10 @@
-#include "inspect_command.hpp"
+#include "commands.hpp"
 
+#include "json_printers.hpp"
 #include "located.hpp"
 #include "output.hpp"
 #include "parsed_string.hpp"
 #include "record_printer.hpp"
-#include "string_json.hpp"
 #include "terminal_text.hpp"
 #include "text_reader.hpp"
 
@@ -28,18 +28,18 @@ int run_inspect(const Options &o) {
         for (const InputProblem &p : problems)
             std::fprintf(stderr, "error: %s: %s\n", input.path().c_str(),
                          terminal_text(p.message).c_str());
-        const ParsedString parsed = parse_string(found.text, flags);
-        all_parsed = all_parsed && parsed.ok && problems.empty();
+        const ParsedString parsed(found.text, flags);
+        all_parsed = all_parsed && parsed.ok() && problems.empty();
         if (o.json) {
-            std::vector<LocatedDiagnostic> placed;
-            for (const Diagnostic &d : parsed.diagnostics)
+            std::vector<Diagnostic> placed;
+            for (const Report &d : parsed.diagnostics)
                 placed.push_back(place(input, found, d));
             write_output(print_string_json(input, found, parsed, placed));
             continue;
         }
         write_output(print_records(found.text, parsed));
         flush_output(); // keep the diagnostics after their string
-        for (const Diagnostic &d : parsed.diagnostics)
+        for (const Report &d : parsed.diagnostics)
             std::fprintf(stderr, "%s: %s\n", severity_name(d.severity),
                          terminal_text(d.message).c_str());
     }

@@ -25,6 +25,7 @@ class JsonWriter {
     JsonWriter &number(long long value);
     JsonWriter &boolean(bool flag);
     JsonWriter &null();
+    JsonWriter &raw(std::string_view json); // a value already written as JSON
 
     const std::string &str() const {
         return out_;

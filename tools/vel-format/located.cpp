@@ -1,29 +1,43 @@
 #include "located.hpp"
 
+#include <algorithm>
+
 namespace vel_tool {
 
-LocatedDiagnostic place(const Input &input, const FoundString &found, const Diagnostic &d) {
-    LocatedDiagnostic l;
-    l.severity = d.severity;
-    l.message = d.message;
-    l.rule = &rule_for_message(d.message);
+Diagnostic place(const Input &input, const FoundString &found, const Report &report) {
+    Diagnostic l;
+    l.severity = report.severity;
+    l.message = report.message;
+    l.rule = &rule_for_message(report.message);
     l.input = &input;
     l.string = &found;
-    l.string_offset = d.offset;
-    const bool known = d.offset >= 0 && static_cast<size_t>(d.offset) < found.origin.size();
-    l.input_offset = known ? found.origin[static_cast<size_t>(d.offset)] : found.start;
+    l.piece = report.piece;
+    const size_t size = found.text.size();
+    const auto begin = static_cast<size_t>(report.piece.begin);
+    if (report.piece.begin < 0 || begin > size) {
+        l.input_offset = found.start;
+        l.input_end = found.end;
+    } else {
+        l.input_offset = found.origin[begin];
+        const auto end = static_cast<size_t>(
+            std::clamp<long>(report.piece.end, report.piece.begin, static_cast<long>(size)));
+        l.input_end = end > begin ? std::max(found.until[end - 1], l.input_offset) : l.input_offset;
+    }
     l.position = input.position(l.input_offset);
+    l.end_position = input.position(l.input_end);
     return l;
 }
 
-LocatedDiagnostic place(const Input &input, const InputProblem &problem) {
-    LocatedDiagnostic l;
+Diagnostic place(const Input &input, const InputProblem &problem) {
+    Diagnostic l;
     l.severity = problem.severity;
     l.message = problem.message;
     l.rule = &source_rule();
     l.input = &input;
     l.input_offset = problem.offset;
-    l.position = input.position(problem.offset);
+    l.input_end = std::min(problem.offset + 1, std::max(input.data().size(), problem.offset));
+    l.position = input.position(l.input_offset);
+    l.end_position = input.position(l.input_end);
     return l;
 }
 

@@ -1,10 +1,11 @@
 // vel-format: inspect and check format strings of the vel format language.
 #include "arguments.hpp"
-#include "check_command.hpp"
-#include "inspect_command.hpp"
+#include "commands.hpp"
 #include "output.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #ifndef VEL_FORMAT_VERSION
@@ -35,6 +36,7 @@ int run(const vel_tool::Options &o) {
 
 int main(int argc, char **argv) {
     using namespace vel_tool;
+    std::set_new_handler(out_of_memory);
     Options o;
     std::string error;
     if (!parse_arguments(argc, argv, o, error)) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace vel_tool {
 namespace {
@@ -37,6 +38,10 @@ void flush_output() {
 
 int finish_output(int status) {
     flush_output();
+    // Diagnostics and the summary go to standard error: losing them is a
+    // write error too, though there is nowhere left to say so.
+    if (std::fflush(stderr) == EOF || std::ferror(stderr) != 0)
+        return 2;
     if (!failed && std::ferror(stdout) == 0)
         return status;
     if (first_failure != 0)
@@ -44,6 +49,14 @@ int finish_output(int status) {
     else
         std::fputs("vel-format: write error\n", stderr);
     return 2;
+}
+
+void out_of_memory() {
+    std::fflush(stdout);
+    static const char message[] = "vel-format: out of memory\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0)
+        _exit(2); // nowhere left to say it
+    _exit(2);
 }
 
 } // namespace vel_tool

@@ -18,4 +18,10 @@ void flush_output();
 // reach its file (a full disk, say); `status` otherwise.
 int finish_output(int status);
 
+// Ends the run after an allocation failed, on whichever thread it did:
+// "vel-format: out of memory" and status 2 instead of an abort.  What was
+// written stays written, and nothing allocates on the way out.  Installed
+// as the new-handler, and called when the parser reports the failure.
+[[noreturn]] void out_of_memory();
+
 } // namespace vel_tool

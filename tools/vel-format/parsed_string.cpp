@@ -1,6 +1,7 @@
 #include "parsed_string.hpp"
 
 #include "field_locator.hpp"
+#include "output.hpp"
 
 #include "vel_format.hpp"
 
@@ -12,46 +13,41 @@ namespace {
 
 // The parse and the splitter run alone report the same things in the same
 // order, but for what the parse adds after the splitter.
-void attach_offsets(std::vector<Diagnostic> &diagnostics, const Located &located) {
+void attach_pieces(std::vector<Report> &diagnostics, const Located &located) {
     for (size_t k = 0; k < diagnostics.size(); k++) {
-        Diagnostic &d = diagnostics[k];
+        Report &d = diagnostics[k];
         if (k < located.reports.size() && located.reports[k].message == d.message &&
             located.reports[k].severity == d.severity)
-            d.offset = located.reports[k].offset;
+            d.piece = located.reports[k].piece;
         else if (std::string_view(d.message).starts_with("format string has too many format specs"))
-            d.offset = located.specless_field;
+            d.piece = located.specless_field;
     }
 }
 
 } // namespace
 
-ParsedString parse_string(const std::string &text, uint32_t flags) {
+namespace {
+
+vel::options options_of(uint32_t flags) {
     vel::options opts;
     opts.check = (flags & VEL_PARSE_CHECK) != 0;
     opts.check_style = (flags & VEL_PARSE_CHECK_STYLE) != 0;
-    vel::parser parser(opts);
-    const vel::result r = parser.parse(text);
+    return opts;
+}
 
-    ParsedString p;
-    p.ok = r.ok();
-    for (const vel::diagnostic &d : r.diagnostics())
-        p.diagnostics.push_back(
-            Diagnostic{d.severity == vel::severity::error ? Severity::error : Severity::warning,
-                       d.message, -1});
-    if (p.ok) {
-        const vel_parse_handle &h = parser.raw();
-        p.specs.assign(h.specs, h.specs + h.spec_count);
-        for (const vel::record rec : r.records()) {
-            vel_field_rec copy = rec.raw();
-            p.spec_first.push_back(copy.specs == nullptr ? -1L
-                                                         : static_cast<long>(copy.specs - h.specs));
-            copy.specs = nullptr;
-            p.records.push_back(copy);
-        }
+} // namespace
+
+ParsedString::ParsedString(const std::string &text, uint32_t flags)
+    : parser_(options_of(flags)), result_(parser_.parse(text)) {
+    for (const vel::diagnostic &d : result_.diagnostics()) {
+        if (std::string_view(d.message).starts_with("vel_parse_format: out of memory"))
+            out_of_memory();
+        diagnostics.push_back(
+            Report{d.severity == vel::severity::error ? Severity::error : Severity::warning,
+                   d.message, ByteRange{}});
     }
-    if (!p.diagnostics.empty())
-        attach_offsets(p.diagnostics, locate_reports(text, flags));
-    return p;
+    if (!diagnostics.empty())
+        attach_pieces(diagnostics, locate_reports(text, flags));
 }
 
 } // namespace vel_tool

@@ -1,10 +1,10 @@
-// One format string parsed: its records, copied out of the parse, and its
-// diagnostics with the record each concerns.
+// One format string parsed: the parser that holds its records, and its
+// diagnostics with the piece of the string each is about.
 #pragma once
 
-#include "diagnostic.hpp"
+#include "field_locator.hpp"
 
-#include "vel_format.h"
+#include "vel_format.hpp"
 
 #include <cstdint>
 #include <string>
@@ -12,15 +12,33 @@
 
 namespace vel_tool {
 
-struct ParsedString {
-    bool ok = false;
-    std::vector<vel_field_rec> records; // `specs` pointers cleared; see spec_first
-    std::vector<long> spec_first;       // per record: index in `specs` of its first slot, or -1
-    std::vector<vel_spec_rec> specs;    // every slot used, terminators included
-    std::vector<Diagnostic> diagnostics;
-};
+// Parses `text` (up to its first zero byte) with `flags`, the VEL_PARSE_*
+// bits.  The records view `text`, which must outlive the parse.
+class ParsedString {
+  public:
+    ParsedString(const std::string &text, uint32_t flags);
 
-// Parses `text` (up to its first zero byte) with `flags`, the VEL_PARSE_* bits.
-ParsedString parse_string(const std::string &text, uint32_t flags);
+    bool ok() const {
+        return result_.ok();
+    }
+    // The records of a successful parse; empty after a failure.
+    vel::record_range records() const {
+        return result_.records();
+    }
+    // The slots of the spec array, terminators included.
+    size_t spec_slots() const {
+        return ok() ? parser_.raw().spec_count : 0;
+    }
+    // The index of a spec record in the spec array.
+    size_t slot_of(const vel_spec_rec *s) const {
+        return static_cast<size_t>(s - parser_.raw().specs);
+    }
+
+    std::vector<Report> diagnostics; // each with the piece it is about
+
+  private:
+    vel::parser parser_;
+    vel::result result_;
+};
 
 } // namespace vel_tool

@@ -33,19 +33,6 @@ std::vector<Member> spec_members(const vel_spec_rec &s) {
     };
 }
 
-std::optional<std::string_view> resolve(std::string_view text, long offset, long length) {
-    if (offset == VEL_OFF_DEFAULT)
-        return std::string_view(vel_default_format);
-    if (offset < 0 || length < 0 || static_cast<size_t>(offset) > text.size())
-        return std::nullopt;
-    return text.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
-}
-
-std::string_view record_text(std::string_view text, const vel_field_rec &r) {
-    const long length = r.role == VEL_REC_TEXT ? r.content_len : r.text_len;
-    return resolve(text, r.start, length).value_or(std::string_view());
-}
-
 std::string c_quote(std::string_view bytes) {
     std::string out = "\"";
     for (const char ch : bytes) {

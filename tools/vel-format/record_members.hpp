@@ -1,10 +1,8 @@
-// The members of field and spec records by name, and the texts their offsets
-// stand for.
+// The members of spec records by name, and text quoted as C writes it.
 #pragma once
 
 #include "vel_format.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +19,6 @@ struct Member {
 // three members), each with its fresh value: -1 for width, precision,
 // max_width and zero_pad of a conversion, 0 otherwise and for literal runs.
 std::vector<Member> spec_members(const vel_spec_rec &s);
-
-// The text an offset/length pair of a record stands for in `text`: the
-// substring, vel_default_format for VEL_OFF_DEFAULT, nothing for VEL_OFF_NONE.
-std::optional<std::string_view> resolve(std::string_view text, long offset, long length);
-
-// The record's own text: a field's characters between its braces, the text
-// of doubled braces with single braces, a literal run, or the newline.
-std::string_view record_text(std::string_view text, const vel_field_rec &r);
 
 // `bytes` in double quotes with C escapes, as the tool reads them back.
 std::string c_quote(std::string_view bytes);

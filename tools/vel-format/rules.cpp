@@ -5,18 +5,35 @@ namespace vel_tool {
 namespace {
 
 constexpr Rule rules[] = {
-    {"syntax", "The format string is not well formed: braces, content, format or encoding."},
-    {"descriptor", "A field descriptor names several roles, unknown modifiers or keywords."},
-    {"conversion", "A conversion spec in a format text is not valid."},
-    {"numbering", "Field numbers exceed the number of fields or are used twice."},
-    {"field-name", "A value field's name starts with a digit or holds a percent sign."},
-    {"name-style", "A value field's name uses underscores, upper case, or is too short."},
-    {"int-group", "The int-group modifier needs one d, i or u conversion without leading zeroes."},
-    {"anchor", "An anchor takes a decimal width as content or '%d'/'%u' as format."},
-    {"humanize", "The humanize modifier needs an explicit format text."},
-    {"limit", "The format string exceeds a size limit of the parser."},
-    {"source", "The input itself cannot be read as written: a comment, literal or escape."},
-    {"other", "Any other report of the parser."},
+    {"syntax", "Malformed format string",
+     "The format string is not well formed: a field or doubled brace is not closed, a field "
+     "has no ':' before its content, a backslash ends the string, or an encoding format is "
+     "empty."},
+    {"descriptor", "Malformed field descriptor",
+     "A field descriptor names several roles, an unknown modifier letter or keyword, or the "
+     "colon modifier on an 'N' or 'U' field."},
+    {"conversion", "Invalid conversion spec",
+     "A conversion spec in a field's format text has too many dots, a missing or invalid "
+     "integer size, a 'J' without 'N', an unsupported conversion, or no conversion character."},
+    {"numbering", "Invalid field number",
+     "A field number exceeds the number of fields, or two fields use the same number."},
+    {"field-name", "Suspicious field name",
+     "A value field's name starts with a digit or holds a percent sign."},
+    {"name-style", "Field name style",
+     "A value field's name uses underscores or upper case, or is shorter than three "
+     "characters (checked with --style)."},
+    {"int-group", "Misused int-group modifier",
+     "The int-group modifier needs exactly one d, i or u conversion without leading zeroes."},
+    {"anchor", "Invalid anchor",
+     "An anchor takes a decimal width as its content or '%d'/'%u' as its format, not both."},
+    {"humanize", "Humanize without format", "The humanize modifier needs an explicit format text."},
+    {"limit", "Parser limit exceeded",
+     "The format string exceeds a size limit of the parser: its length, its records or its "
+     "conversion specs."},
+    {"source", "Unreadable source",
+     "The input itself cannot be read as written: an unterminated comment or literal, a "
+     "malformed escape sequence or raw string delimiter."},
+    {"other", "Other parser report", "Any other report of the parser."},
 };
 
 enum RuleIndex {

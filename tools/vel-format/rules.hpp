@@ -7,7 +7,8 @@ namespace vel_tool {
 
 struct Rule {
     const char *id;          // "field-name", "anchor", ...
-    const char *description; // one sentence
+    const char *summary;     // a few words
+    const char *description; // what the rule holds a string to, in a sentence or two
 };
 
 // The rule of a parser message, found by its fixed leading words; "other" for

@@ -4,13 +4,22 @@
 #include "located.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel_tool {
 
-// One run of the tool "vel-format" with its rule table and one result per
-// diagnostic, each with a physical location (a relative URI made of the
-// path, and the region's start line and column in Unicode code points).
-std::string print_sarif(const std::vector<LocatedDiagnostic> &diagnostics, const char *version);
+// One result object of the log for `d`, as JSON: its rule, level and
+// message; its location, an absolute path as a file:// URI and a relative
+// one normalised ("./a/../b.c" is "b.c") against the base %SRCROOT%, with
+// the region's start and end in Unicode code points; and `fingerprint` as
+// its partial fingerprint, so that the result keeps its identity when the
+// line moves.
+std::string sarif_result(const Diagnostic &d, std::string_view fingerprint);
+
+// The log: one run of the tool "vel-format" with its rule table (each rule
+// with its descriptions and default level), %SRCROOT% as the working
+// directory, and `results`, made by sarif_result.
+std::string print_sarif(const std::vector<std::string> &results, const char *version);
 
 } // namespace vel_tool

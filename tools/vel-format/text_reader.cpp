@@ -4,39 +4,31 @@
 
 namespace vel_tool {
 
-namespace {
-
-bool is_blank(std::string_view line) {
-    return line.find_first_not_of(" \t\v\f\r") == std::string_view::npos;
-}
-
-} // namespace
-
 void decode_line(std::string_view text, size_t base, FoundString &found,
                  std::vector<InputProblem> &problems) {
     found.start = base;
     for (size_t i = 0; i < text.size();) {
         if (text[i] != '\\') {
-            found.text += text[i];
-            found.origin.push_back(base + i);
+            found.append(text.substr(i, 1), base + i, base + i + 1);
             i++;
             continue;
         }
-        const size_t before = found.text.size();
+        std::string bytes;
         const EscapeResult r =
-            decode_escape(text, i, UnknownEscape::keep_backslash, CharWidth::narrow, found.text);
-        found.origin.insert(found.origin.end(), found.text.size() - before, base + i);
+            decode_escape(text, i, UnknownEscape::keep_backslash, CharWidth::narrow, bytes);
+        found.append(bytes, base + i, base + r.next);
         if (!r.problem.empty())
             problems.push_back(InputProblem{Severity::error, base + i, r.problem});
         i = r.next;
     }
     found.origin.push_back(base + text.size());
+    found.end = base + text.size();
 }
 
-ScanResult read_text_lines(const Input &input) {
-    ScanResult result;
+void read_text_lines(const Input &input, ScanSink &sink) {
     const std::string_view data = input.data();
     size_t from = byte_order_mark_size(data);
+    std::vector<InputProblem> problems;
     while (from < data.size()) {
         size_t to = data.find('\n', from);
         const size_t next = to == std::string_view::npos ? data.size() : to + 1;
@@ -45,14 +37,26 @@ ScanResult read_text_lines(const Input &input) {
         std::string_view line = data.substr(from, to - from);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!is_blank(line) && line.front() != '#') {
+        if (!line.empty() && line.front() != '#') {
             FoundString found;
-            decode_line(line, from, found, result.problems);
-            result.strings.push_back(std::move(found));
+            problems.clear();
+            decode_line(line, from, found, problems);
+            // A problem at the line's start comes before the string's
+            // diagnostics, the others after them.
+            for (InputProblem &p : problems) {
+                if (p.offset == from)
+                    sink.problem(std::move(p));
+            }
+            sink.string(std::move(found), from);
+            for (InputProblem &p : problems) {
+                if (p.offset != from)
+                    sink.problem(std::move(p));
+            }
+            sink.settled(next);
         }
         from = next;
     }
-    return result;
+    sink.settled(SIZE_MAX);
 }
 
 } // namespace vel_tool

@@ -5,10 +5,12 @@
 
 namespace vel_tool {
 
-// Every line but blank ones and those whose first character is '#' holds one
-// format string.  A carriage return before the line end is dropped.  An
-// unknown escape such as "\}" stands for itself, backslash included.
-ScanResult read_text_lines(const Input &input);
+// Every line but empty ones and those whose first character is '#' holds one
+// format string; a line of blanks is a format string like any other.  A
+// carriage return before the line end is dropped.  An unknown escape such
+// as "\}" stands for itself, backslash included.  Each line is handed to
+// `sink` as it is read.
+void read_text_lines(const Input &input, ScanSink &sink);
 
 // Decodes the C escapes of one line or argument into `found`, whose origins are
 // `base` plus the index in `text`; problems go to `problems`.

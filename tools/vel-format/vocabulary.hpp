@@ -1,28 +1,22 @@
-// Names the tool shows for record kinds, roles and modifier bits.
+// Names the tool shows for record kinds and roles, and counts with their nouns.
 #pragma once
 
-#include "vel_format.h"
+#include "vel_format.hpp"
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace vel_tool {
 
-// "field", "text", "newline", "braces", or "end" for a terminator.
-const char *record_kind(uint32_t role);
+// "field", "text", "newline" or "braces".
+const char *kind_name(vel::record_kind kind);
 
 // A field's role as its character and long name ("T title"; "G" has none).
-std::string role_label(uint32_t role);
+std::string role_label(unsigned char role);
 
-// The long names of the modifier bits in `flags`, in bit order, joined by
-// `separator`; bits without a name show as hex.
-std::string modifier_names(uint64_t flags, std::string_view separator);
-
-// The long name of one modifier bit, or null.
-const char *modifier_name(uint64_t bit);
-
-// True for a record that is a field rather than text, a newline or braces.
-bool is_field_role(uint32_t role);
+// "1 record", "2 records": a count with its noun in the right number.
+inline std::string counted(size_t n, const char *noun) {
+    return std::to_string(n) + ' ' + noun + (n == 1 ? "" : "s");
+}
 
 } // namespace vel_tool

@@ -1,0 +1,1 @@
+﻿vel_emit(h, "{h:size}");

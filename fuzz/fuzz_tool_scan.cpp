@@ -1,0 +1,73 @@
+// The source scanner of vel-format with a few watched names, from bytes to
+// every printer: each string's byte map stays within the input, problems
+// come in the order of the input, the faster path of a file without watched
+// names finds exactly the problems of the general path, and no printed line
+// can drive a terminal.
+#include "fuzz_tool_support.hpp"
+
+#include "source_scanner.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using namespace vel_tool;
+
+class Collect : public ScanSink {
+  public:
+    explicit Collect(size_t size) : size_(size) {}
+    void string(FoundString found, size_t order) override {
+        vel_fuzz::check_found(found, size_);
+        FUZZ_CHECK(order >= settled_);
+        strings.push_back(std::move(found));
+    }
+    void problem(InputProblem p) override {
+        FUZZ_CHECK(p.offset <= size_);
+        FUZZ_CHECK(p.offset >= settled_);
+        problems.push_back(p.message + "@" + std::to_string(p.offset));
+    }
+    void note(InputProblem n) override {
+        FUZZ_CHECK(n.offset <= size_);
+    }
+    void settled(size_t offset) override {
+        settled_ = std::max(settled_, offset);
+    }
+
+    std::vector<FoundString> strings;
+    std::vector<std::string> problems;
+
+  private:
+    size_t size_;
+    size_t settled_ = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // The tool reads a file up to its first zero byte.
+    std::string text(reinterpret_cast<const char *>(data), size);
+    text.resize(std::strlen(text.c_str()));
+    const Input input("fuzz.c", text);
+
+    const std::vector<FunctionSpec> watched = {{"vel_emit", 0}, {"ns::emit", 2}, {"f", 1}};
+    Collect all(text.size());
+    scan_source(input, watched, all);
+    for (const FoundString &found : all.strings)
+        vel_fuzz::check_and_print(input, found);
+
+    // A name that does not occur takes the faster path; it must see the
+    // problems the general path sees.
+    const std::vector<FunctionSpec> absent = {{"zq_absent_name", 0}};
+    if (text.find("zq_absent_name") == std::string::npos) {
+        Collect fast(text.size());
+        scan_source(input, absent, fast);
+        Collect general(text.size());
+        scan_source(input, absent, general, true);
+        FUZZ_CHECK(fast.strings.empty() && general.strings.empty());
+        FUZZ_CHECK(fast.problems == general.problems);
+        // Watching names changes what is found, never the problems of the text.
+        FUZZ_CHECK(all.problems == general.problems);
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Inputs built to make the tool work hard or fail silently, each of which once
+# did: many raw-string prefixes without a delimiter (each cost a search to the
+# end of the file), directories whose links fan out (each reached once per
+# path, 2^n times), and a standard error that cannot be written.  The inputs
+# are made here; the time limits are far above what the tool needs and far
+# below what the old costs were.  A named device of zero bytes and a file
+# larger than the memory allowed end with an error, not with the machine's
+# memory exhausted or an abort.  hostile_inputs.sh TOOL
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failed=0
+
+# expect NAME WANT_STATUS WANT_LAST_STDERR_LINE STATUS STDERR
+expect() {
+    local last
+    last=$(tail -n 1 <<<"$5")
+    if [[ $4 != "$2" || $last != "$3" ]]; then
+        printf '%s: status %s (expected %s), last line of standard error:\n%s\n' \
+            "$1" "$4" "$2" "$last"
+        failed=1
+    fi
+}
+
+# 200000 prefixes R" with no '(' after them, then 20 MB without one.
+{
+    for ((k = 0; k < 2000; k++)); do printf 'R"\n%.0s' {1..100}; done
+    printf '/*'
+    head -c 20000000 /dev/zero | tr '\0' x
+    printf '*/\nvoid f() { vel_emit(h, "{h:x}"); }\n'
+} >raw.c
+status=0
+stderr=$(LC_ALL=C timeout 120 "$tool" check --function vel_emit raw.c 2>&1 >/dev/null) || status=$?
+expect "raw-string prefixes without a delimiter" 1 \
+    "vel-format: 1 string checked in 1 file: 200001 errors, 0 warnings" "$status" "$stderr"
+
+# d0 .. d16, each with two links to the next: 17 directories, one file.
+mkdir fan
+for ((k = 0; k <= 16; k++)); do mkdir "fan/d$k"; done
+for ((k = 0; k < 16; k++)); do
+    ln -s "../d$((k + 1))" "fan/d$k/a"
+    ln -s "../d$((k + 1))" "fan/d$k/b"
+done
+printf '{:count/%%d}\n' >fan/d16/last.fmt
+status=0
+stderr=$(LC_ALL=C timeout 120 "$tool" check fan 2>&1 >/dev/null) || status=$?
+expect "links that fan out" 0 "vel-format: 1 string checked in 1 file: 0 errors, 0 warnings" \
+    "$status" "$stderr"
+
+# A named file that is no text: reading stops at its first zero byte.
+status=0
+stderr=$(LC_ALL=C timeout 120 "$tool" check /dev/zero 2>&1 >/dev/null) || status=$?
+expect "a device of zero bytes" 2 "vel-format: 0 strings checked in 0 files: 0 errors, 0 warnings" \
+    "$status" "$stderr"
+if ! grep -qxF "vel-format: /dev/zero:1:1: binary data (a zero byte); file skipped" <<<"$stderr"; then
+    echo "a device of zero bytes: the zero byte is not reported"
+    failed=1
+fi
+
+# Memory that runs out ends the run with a message, not an abort.  The
+# sanitizers' own reservations leave no room for a limit, so they skip this.
+if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
+    yes '{:line/%d}' | head -c 200000000 >big.fmt
+    status=0
+    stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 big.fmt 2>&1 >/dev/null) || status=$?
+    expect "memory that runs out" 2 "vel-format: out of memory" "$status" "$stderr"
+    rm -f big.fmt
+fi
+
+# Diagnostics lost on standard error fail the run as lost output does.
+if [[ -c /dev/full ]]; then
+    printf '{h:hits}\n' >bad.fmt
+    printf '{:hits/%%d}\n' >good.fmt
+    for file in bad.fmt good.fmt; do
+        status=0
+        LC_ALL=C "$tool" check "$file" >/dev/null 2>/dev/full || status=$?
+        expect "standard error on a full disk ($file)" 2 "" "$status" ""
+    done
+fi
+exit $failed

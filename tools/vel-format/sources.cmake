@@ -1,0 +1,27 @@
+# The sources of vel-format but its main(), for the tool and for the fuzz
+# harnesses that drive its parts (fuzz/fuzz_tool_*.cpp).
+set(vel_tool_sources
+  ${CMAKE_CURRENT_LIST_DIR}/arguments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/escapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/field_locator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcc_printer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inspect_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_printers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/located.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parsed_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/placement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_members.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_printer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sarif_printer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_scanner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/suppressions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vocabulary.cpp)
