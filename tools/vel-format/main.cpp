@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vel_format.h>
 
-#ifndef VEL_FORMAT_VERSION
-#define VEL_FORMAT_VERSION "unknown"
-#endif
+// The version text, from the version macros of the library's header.
+#define VEL_TOOL_STR_(x) #x
+#define VEL_TOOL_STR(x) VEL_TOOL_STR_(x)
+#define VEL_TOOL_VERSION                                                                           \
+    VEL_TOOL_STR(VEL_FORMAT_VERSION_MAJOR)                                                         \
+    "." VEL_TOOL_STR(VEL_FORMAT_VERSION_MINOR) "." VEL_TOOL_STR(VEL_FORMAT_VERSION_PATCH)
 
 namespace {
 
@@ -24,12 +28,12 @@ int run(const vel_tool::Options &o) {
         return 0;
     }
     if (o.version) {
-        write_output("vel-format " VEL_FORMAT_VERSION "\n");
+        write_output("vel-format " VEL_TOOL_VERSION "\n");
         return 0;
     }
     if (o.command == Command::inspect)
         return run_inspect(o);
-    return run_check(o, VEL_FORMAT_VERSION);
+    return run_check(o, VEL_TOOL_VERSION);
 }
 
 } // namespace
