@@ -1713,10 +1713,13 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
 extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    if (too_long(handle, length))
+    // The pass stops at the zero byte whatever `length` says, so the string
+    // itself must keep to the limit too: past it, offsets would wrap their
+    // 16-bit members.  The message then gives the string's true length.
+    const size_t actual = strlen(format);
+    if (too_long(handle, length) || too_long(handle, actual))
         return -1;
-    // The pass stops at the zero byte whatever `length` says.
-    return split_fields<false>(handle, format, format + strlen(format));
+    return split_fields<false>(handle, format, format + actual);
 }
 
 /* ---- Parse frame: parse entry, sizing and release ---- */

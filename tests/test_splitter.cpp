@@ -530,6 +530,43 @@ TEST(Splitter, LengthLimit) {
         EXPECT_TRUE(all_bytes(spec, kGarbage));
 }
 
+// A string longer than the limit fails as a long `length` does, whatever
+// `length` says, and the message gives the string's true length: its offsets
+// would not fit their 16-bit members.
+TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
+    const struct {
+        std::string input;
+        size_t length;
+        const char *message;
+    } cases[] = {
+        {std::string(40000, 'a') + "{i:n/%s}", 10,
+         "error: format string too long (max 32000 bytes, len 40008)"},
+        {std::string(65534, 'a') + "{i:n/%s}", 10,
+         "error: format string too long (max 32000 bytes, len 65542)"},
+        {std::string(32001, 'a'), 0, "error: format string too long (max 32000 bytes, len 32001)"},
+        {std::string(32001, 'a'), 32000,
+         "error: format string too long (max 32000 bytes, len 32001)"},
+        // A `length` past the limit is reported as given.
+        {std::string(40000, 'a'), 32001,
+         "error: format string too long (max 32000 bytes, len 32001)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, length " + std::to_string(c.length));
+        Split s(4, 4, kGarbage);
+        s.h.flags = VEL_PARSE_CHECK;
+        EXPECT_EQ(vel_parse_fields(&s.h, c.input.c_str(), c.length), -1);
+        EXPECT_EQ(s.cap.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.h.field_next, s.fields.data());
+        EXPECT_EQ(s.h.spec_next, s.specs.data());
+        for (const auto &r : s.fields)
+            EXPECT_TRUE(all_bytes(r, kGarbage));
+    }
+    // The longest string still parses with a short `length`.
+    Split ok(4, 4);
+    EXPECT_EQ(vel_parse_fields(&ok.h, std::string(VEL_MAX_FORMAT_LEN, 'a').c_str(), 3), 0);
+    EXPECT_EQ(ok.produced(), 1u);
+}
+
 TEST(Splitter, NullArgumentsFailQuietly) {
     EXPECT_EQ(vel_parse_fields(nullptr, "{:a}", 4), -1);
 
