@@ -13,17 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// On x86-64 without AVX2 in the build's baseline, the size count has a
-// second version for processors that have it, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__) && !defined(__AVX2__)
-#define VEL_COUNT_AVX2 1
-#include <immintrin.h>
-#endif
-
 /* ---- Parse frame: records ---- */
 
 extern "C" const char vel_default_format[] = "%s";
@@ -46,90 +35,7 @@ constexpr vel_spec_rec fresh_spec() {
     return spec;
 }
 
-/* ---- Scanning: finding the next byte of a set ---- */
-
-// The scanners look for the first byte of a small fixed set in [p, end),
-// where `end` is the string's zero byte or a text's end.  Every 16-byte load
-// lies inside [lo, end), bytes the caller owns and has already handed over,
-// so no load can touch the next page and sanitizer builds see no stray read:
-// runs of 16 bytes are compared at once with unaligned loads, and a tail
-// shorter than 16 bytes is read as the last 16 bytes before `end` when at
-// least that many lie above `lo`, one byte at a time otherwise.  Only
-// find_first_stopped also reads the byte at `end` itself, which its callers
-// make one of its stop bytes.  The zero byte needs no test of its own: it is
-// `end`.
-
-#if defined(__SSE2__)
-
-inline __m128i load16(const char *p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline __m128i bytes_equal(__m128i v, char c) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-}
-
-// One bit per byte of the 16: set where the byte belongs to the set.
-template <char... Set> inline unsigned set_mask(__m128i v) {
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, bytes_equal(v, Set))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
-
-#endif
-
-template <char... Set> inline bool in_set(char c) {
-    return ((c == Set) || ...);
-}
-
-// The first position in [p, end) that holds a byte of `Set`, or `end`.
-template <char... Set>
-__attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
-                                                             const char *end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        if (const unsigned hits = set_mask<Set...>(load16(p)); hits != 0)
-            return p + __builtin_ctz(hits);
-        // A long run: look at 64 bytes per step, the OR of four masks
-        // telling whether any of them holds a hit.
-        while (end - p >= 16 + 64) {
-            const __m128i a = load16(p + 16), b = load16(p + 32);
-            const __m128i c = load16(p + 48), d = load16(p + 64);
-            __m128i any = _mm_setzero_si128();
-            ((any = _mm_or_si128(
-                  any, _mm_or_si128(_mm_or_si128(bytes_equal(a, Set), bytes_equal(b, Set)),
-                                    _mm_or_si128(bytes_equal(c, Set), bytes_equal(d, Set))))),
-             ...);
-            if (_mm_movemask_epi8(any) != 0)
-                break; // the 16-byte steps find the exact position
-            p += 64;
-        }
-    }
-    if (p < end && end - lo >= 16) {
-        const long skip = 16 - (end - p); // bytes of the last 16 already looked at
-        const unsigned hits = set_mask<Set...>(load16(end - 16)) >> skip;
-        return hits != 0 ? p + __builtin_ctz(hits) : end;
-    }
-#else
-    (void)lo;
-#endif
-    while (p < end && !in_set<Set...>(*p))
-        p++;
-    return p;
-}
-
-// As find_first, for runs that are most often a few bytes long, like the
-// literal text between two conversions: the first `kNear` bytes are looked at
-// one at a time, which costs less than setting up a 16-byte comparison.
-template <int kNear, char... Set>
-__attribute__((always_inline)) inline const char *find_first_near(const char *lo, const char *p,
-                                                                  const char *end) {
-#pragma GCC unroll 4
-    for (int i = 0; i < kNear; i++, p++)
-        if (p == end || in_set<Set...>(*p))
-            return p;
-    return find_first<Set...>(lo, p, end);
-}
+/* ---- Byte classes: stop tables ---- */
 
 // One flag per byte value.
 struct ByteTable {
@@ -145,6 +51,263 @@ template <char... Set> constexpr ByteTable make_stop_bytes() {
 }
 
 template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>();
+
+/* ---- Scanning kernels ---- */
+
+// Everything that depends on the instruction set lives in this section,
+// behind a few plain functions that the parser calls:
+//   find_first<Set...>(lo, p, end)  the first byte of a set in [p, end), or end
+//   stop_mask16<Set...>(p)          which of the 16 bytes from p are in a set
+//   count_size_bytes(p, end)        the '{' and newlines, and the '%', in [p, end)
+// and find_first_near and find_first_stopped, built on find_first.
+//
+// x86-64 builds take SSE2, and for the size count of long strings AVX2 when
+// the processor has it (chosen at run time, or always when the build's
+// baseline has it); aarch64 builds take NEON.  The scalar kernels, a 64-bit
+// word at a time, are compiled by every build and serve short tails; a build
+// configured with VEL_FORMAT_SIMD=scalar (VEL_FORMAT_SIMD_SCALAR) uses them
+// alone and compiles no vector code.
+//
+// Loads: every load lies inside [lo, end), bytes the caller owns and has
+// already handed over, so no load can touch the next page and sanitizer
+// builds see no stray read: runs of 16 bytes are compared at once with
+// unaligned loads, and a tail shorter than 16 bytes is read as the last 16
+// bytes before `end` when at least that many lie above `lo`, one word or byte
+// at a time otherwise.  Only find_first_stopped also reads the byte at `end`
+// itself, which its callers make one of its stop bytes.  The zero byte needs
+// no test of its own: it is `end`.
+
+} // namespace
+
+#if defined(VEL_FORMAT_SIMD_SCALAR)
+#define VEL_SIMD_VECTORS 0
+#elif defined(__SSE2__)
+#define VEL_SIMD_VECTORS 1
+#define VEL_SIMD_SSE2 1
+#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEL_SIMD_AVX2_COUNT 1
+#include <immintrin.h>
+#endif
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#define VEL_SIMD_VECTORS 1
+#define VEL_SIMD_NEON 1
+#include <arm_neon.h>
+#else
+#define VEL_SIMD_VECTORS 0
+#endif
+
+namespace {
+
+template <char... Set> inline bool in_set(char c) {
+    return ((c == Set) || ...);
+}
+
+struct EstimateCounts {
+    size_t braces_and_newlines = 0;
+    size_t percents = 0;
+};
+
+// -- Scalar kernels: a 64-bit word at a time --
+
+constexpr uint64_t kByteOnes = 0x0101010101010101u;
+constexpr uint64_t kByteLow7 = 0x7f7f7f7f7f7f7f7fu;
+
+inline uint64_t load8(const char *p) {
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of each byte of `word` that is zero, and no other bit: no
+// carry crosses a byte, so no byte is marked by its neighbour.
+inline uint64_t zero_bytes(uint64_t word) {
+    return ~(((word & kByteLow7) + kByteLow7) | word | kByteLow7);
+}
+
+// The high bit of each byte of `word` that belongs to `Set`.
+template <char... Set> inline uint64_t set_bytes8(uint64_t word) {
+    return (zero_bytes(word ^ (kByteOnes * static_cast<unsigned char>(Set))) | ...);
+}
+
+// How many bytes set_bytes8 marked.
+inline size_t count_marked_bytes(uint64_t marks) {
+    return static_cast<size_t>(((marks >> 7) * kByteOnes) >> 56);
+}
+
+template <char... Set> const char *find_first_scalar(const char *p, const char *end) {
+    // The first marked byte is the lowest one only in little-endian order.
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        for (; end - p >= 8; p += 8) {
+            if (const uint64_t hits = set_bytes8<Set...>(load8(p)); hits != 0)
+                return p + __builtin_ctzll(hits) / 8;
+        }
+    }
+    while (p < end && !in_set<Set...>(*p))
+        p++;
+    return p;
+}
+
+EstimateCounts count_size_bytes_scalar(const char *p, const char *end) {
+    EstimateCounts n;
+    for (; end - p >= 8; p += 8) {
+        const uint64_t word = load8(p);
+        n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
+        n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+    }
+    for (; p < end; p++) {
+        n.braces_and_newlines += (*p == '{') | (*p == '\n');
+        n.percents += *p == '%';
+    }
+    return n;
+}
+
+// -- 16-byte vectors: SSE2 or NEON --
+
+#if defined(VEL_SIMD_SSE2)
+
+using Vec16 = __m128i;
+
+inline Vec16 load16(const char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+inline void store16(char *p, Vec16 v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+// 0xff in each lane whose byte belongs to `Set`, else 0.
+template <char... Set> inline Vec16 set_lanes(Vec16 v) {
+    Vec16 hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(Set)))), ...);
+    return hits;
+}
+
+inline Vec16 either(Vec16 a, Vec16 b) {
+    return _mm_or_si128(a, b);
+}
+
+inline bool any_lane(Vec16 lanes) {
+    return _mm_movemask_epi8(lanes) != 0;
+}
+
+// One bit per lane, the first lane lowest.
+constexpr int kMaskBitsPerByte = 1;
+inline uint64_t lane_mask(Vec16 lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+}
+
+#elif defined(VEL_SIMD_NEON)
+
+using Vec16 = uint8x16_t;
+
+inline Vec16 load16(const char *p) {
+    return vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+}
+
+inline void store16(char *p, Vec16 v) {
+    vst1q_u8(reinterpret_cast<uint8_t *>(p), v);
+}
+
+template <char... Set> inline Vec16 set_lanes(Vec16 v) {
+    Vec16 hits = vdupq_n_u8(0);
+    ((hits = vorrq_u8(hits, vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(Set))))), ...);
+    return hits;
+}
+
+inline Vec16 either(Vec16 a, Vec16 b) {
+    return vorrq_u8(a, b);
+}
+
+inline bool any_lane(Vec16 lanes) {
+    return vmaxvq_u8(lanes) != 0;
+}
+
+// Four bits per lane, the first lane lowest: NEON has no byte mask move, and
+// narrowing each 16-bit pair by 4 bits keeps one nibble of each lane.
+constexpr int kMaskBitsPerByte = 4;
+inline uint64_t lane_mask(Vec16 lanes) {
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(lanes), 4)), 0);
+}
+
+#else
+
+constexpr int kMaskBitsPerByte = 1;
+
+#endif
+
+// Whether the parser may keep 16-byte stop masks (stop_mask16) of a block
+// and read later stops from them; the scalar build scans instead.
+constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
+
+// A mask of stop_mask16 without the marks of its first `k` bytes (k < 16).
+[[maybe_unused]] inline uint64_t marks_after(uint64_t mask, long k) {
+    return mask >> (k * kMaskBitsPerByte);
+}
+
+// The byte index of the first mark of a non-zero mask.
+[[maybe_unused]] inline long first_marked(uint64_t mask) {
+    return __builtin_ctzll(mask) / kMaskBitsPerByte;
+}
+
+// The marks of the bytes of `Set` among the 16 bytes from `p`, all of which
+// must be readable.
+template <char... Set> inline uint64_t stop_mask16(const char *p) {
+#if VEL_SIMD_VECTORS
+    return lane_mask(set_lanes<Set...>(load16(p)));
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 16; i++)
+        mask |= uint64_t{in_set<Set...>(p[i])} << i;
+    return mask;
+#endif
+}
+
+// The first position in [p, end) that holds a byte of `Set`, or `end`.
+template <char... Set>
+__attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
+                                                             const char *end) {
+#if VEL_SIMD_VECTORS
+    for (; end - p >= 16; p += 16) {
+        if (const uint64_t hits = lane_mask(set_lanes<Set...>(load16(p))); hits != 0)
+            return p + first_marked(hits);
+        // A long run: look at 64 bytes per step, the OR of four blocks'
+        // lanes telling whether any of them holds a hit.
+        while (end - p >= 16 + 64) {
+            const Vec16 any = either(
+                either(set_lanes<Set...>(load16(p + 16)), set_lanes<Set...>(load16(p + 32))),
+                either(set_lanes<Set...>(load16(p + 48)), set_lanes<Set...>(load16(p + 64))));
+            if (any_lane(any))
+                break; // the 16-byte steps find the exact position
+            p += 64;
+        }
+    }
+    if (p < end && end - lo >= 16) {
+        const long seen = 16 - (end - p); // bytes of the last 16 already looked at
+        const uint64_t hits = marks_after(stop_mask16<Set...>(end - 16), seen);
+        return hits != 0 ? p + first_marked(hits) : end;
+    }
+    while (p < end && !in_set<Set...>(*p))
+        p++;
+    return p;
+#else
+    (void)lo;
+    return find_first_scalar<Set...>(p, end);
+#endif
+}
+
+// As find_first, for runs that are most often a few bytes long, like the
+// literal text between two conversions: the first `kNear` bytes are looked at
+// one at a time, which costs less than setting up a 16-byte comparison.
+template <int kNear, char... Set>
+__attribute__((always_inline)) inline const char *find_first_near(const char *lo, const char *p,
+                                                                  const char *end) {
+#pragma GCC unroll 4
+    for (int i = 0; i < kNear; i++, p++)
+        if (p == end || in_set<Set...>(*p))
+            return p;
+    return find_first<Set...>(lo, p, end);
+}
 
 // As find_first, for runs that are most often short, like the literal text
 // between two fields, where the byte at `end` is one that `kStops` stops at
@@ -162,6 +325,218 @@ __attribute__((always_inline)) inline const char *find_first_stopped(const char 
         if (kStops.on[static_cast<unsigned char>(*p)])
             return p;
     return find_first<Set...>(lo, p, end);
+}
+
+// -- Record copies --
+
+// Copies a record of 32 bytes or more whole from `from`, a constant template
+// most often: the vector loads of a template stay in registers over a loop.
+template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
+#if VEL_SIMD_VECTORS
+    static_assert(sizeof(Rec) >= 32 && sizeof(Rec) <= 48 && sizeof(Rec) % 4 == 0);
+    const auto *src = reinterpret_cast<const char *>(&from);
+    auto *dst = reinterpret_cast<char *>(to);
+    store16(dst, load16(src));
+    store16(dst + 16, load16(src + 16));
+    memcpy(dst + 32, src + 32, sizeof(Rec) - 32);
+#else
+    memcpy(to, &from, sizeof(Rec));
+#endif
+}
+
+// -- The size count --
+
+#if VEL_SIMD_VECTORS
+
+// The lanes to keep of a string's last block, loaded over bytes partly
+// counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+alignas(32) constexpr uint8_t kTailMask[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+inline const char *tail_mask(long offset) {
+    return reinterpret_cast<const char *>(kTailMask) + offset;
+}
+
+#endif
+
+#if defined(VEL_SIMD_SSE2)
+
+// Adds the byte counts of one 16-byte block to the accumulators: a compare
+// yields -1 per matching byte, so subtracting it counts up in each lane.
+inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
+    breaks = _mm_sub_epi8(breaks, set_lanes<'{', '\n'>(v));
+    percents = _mm_sub_epi8(percents, set_lanes<'%'>(v));
+}
+
+// As count_block, on the lanes of `keep` only.
+inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
+    breaks = _mm_sub_epi8(breaks, _mm_and_si128(set_lanes<'{', '\n'>(v), keep));
+    percents = _mm_sub_epi8(percents, _mm_and_si128(set_lanes<'%'>(v), keep));
+}
+
+// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
+inline size_t lane_sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
+           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
+}
+
+// The size count of a string of 16 bytes or more, 16 bytes at a time.  Byte
+// lanes count to at most 255: while more is left than 254 blocks and the
+// last 16 bytes, a long string goes in rounds of 252 blocks, four at a time,
+// and the rest goes in one more round, as nearly every string goes whole.
+EstimateCounts count_size_bytes_sse2(const char *p, const char *end) {
+    EstimateCounts n;
+    constexpr long kRoundBlocks = 252;
+    static_assert(kRoundBlocks % 4 == 0);
+    while (end - p > 255 * 16) {
+        __m128i breaks = _mm_setzero_si128();
+        __m128i percents = _mm_setzero_si128();
+        for (const char *const stop = p + kRoundBlocks * 16; p < stop; p += 64) {
+            count_block(load16(p), breaks, percents);
+            count_block(load16(p + 16), breaks, percents);
+            count_block(load16(p + 32), breaks, percents);
+            count_block(load16(p + 48), breaks, percents);
+        }
+        n.braces_and_newlines += lane_sum(breaks);
+        n.percents += lane_sum(percents);
+    }
+    // The last 16 bytes, inside the string, are counted first, less the
+    // bytes that the blocks before them hold.
+    __m128i breaks = _mm_setzero_si128();
+    __m128i percents = _mm_setzero_si128();
+    const long blocks = (end - p - 1) / 16;
+    count_block_lanes(load16(end - 16), load16(tail_mask(16 + (end - p - blocks * 16))), breaks,
+                      percents);
+    for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+        count_block(load16(p), breaks, percents);
+    n.braces_and_newlines += lane_sum(breaks);
+    n.percents += lane_sum(percents);
+    return n;
+}
+
+#endif
+
+#if defined(VEL_SIMD_NEON)
+
+// The size count of a string of 16 bytes or more, 16 bytes at a time: each
+// round takes at most 255 blocks, as many as a byte lane counts, before the
+// last 16 bytes, which are counted last, less the bytes counted already.
+EstimateCounts count_size_bytes_neon(const char *p, const char *end) {
+    EstimateCounts n;
+    while (end - p > 16) {
+        const long left = (end - p - 1) / 16;
+        const long blocks = left < 255 ? left : 255;
+        uint8x16_t breaks = vdupq_n_u8(0);
+        uint8x16_t percents = vdupq_n_u8(0);
+        for (const char *const stop = p + blocks * 16; p < stop; p += 16) {
+            const Vec16 v = load16(p);
+            breaks = vsubq_u8(breaks, set_lanes<'{', '\n'>(v));
+            percents = vsubq_u8(percents, set_lanes<'%'>(v));
+        }
+        n.braces_and_newlines += vaddlvq_u8(breaks);
+        n.percents += vaddlvq_u8(percents);
+    }
+    const Vec16 keep = load16(tail_mask(16 + (end - p)));
+    const Vec16 v = load16(end - 16);
+    n.braces_and_newlines +=
+        vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep), vdupq_n_u8(1)));
+    n.percents += vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'%'>(v), keep), vdupq_n_u8(1)));
+    return n;
+}
+
+#endif
+
+#if defined(VEL_SIMD_AVX2_COUNT)
+
+__attribute__((target("avx2"))) inline __m256i load32(const char *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// As count_block, on 32 bytes.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+                                                          __m256i &percents) {
+    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
+                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
+    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+}
+
+__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// The size count with 32-byte loads, for strings of at least 32 bytes on
+// processors with AVX2.
+__attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
+                                                                     const char *end) {
+    EstimateCounts n;
+    while (end - p >= 32) {
+        // Byte lanes count to at most 255: one round takes 255 blocks at most.
+        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
+        const char *const stop = p + blocks * 32;
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        for (; stop - p >= 128; p += 128) {
+            count_block32(load32(p), breaks, percents);
+            count_block32(load32(p + 32), breaks, percents);
+            count_block32(load32(p + 64), breaks, percents);
+            count_block32(load32(p + 96), breaks, percents);
+        }
+        for (; p < stop; p += 32)
+            count_block32(load32(p), breaks, percents);
+        n.braces_and_newlines += lane_sum32(breaks);
+        n.percents += lane_sum32(percents);
+    }
+    if (p < end) {
+        // The last 32 bytes, with the lanes already counted masked off.
+        const __m256i keep = load32(tail_mask(end - p));
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        count_block32(load32(end - 32), breaks, percents);
+        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
+        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
+    }
+    return n;
+}
+
+// Strings shorter than this are counted 16 bytes at a time: the 32-byte
+// count would save less than the test for the processor costs.
+constexpr long kCountAvx2Min = 256;
+
+inline bool has_avx2() {
+#if defined(__AVX2__)
+    return true; // the build's baseline
+#else
+    return __builtin_cpu_supports("avx2");
+#endif
+}
+
+#endif
+
+// Counts '{' and newlines together, and '%', in [p, end).  Kept out of line:
+// the parse entry has registers enough to keep only its call.
+__attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const char *end) {
+#if defined(VEL_SIMD_AVX2_COUNT)
+    if (end - p >= kCountAvx2Min && has_avx2())
+        return count_size_bytes_avx2(p, end);
+#endif
+#if defined(VEL_SIMD_SSE2)
+    if (end - p >= 16)
+        return count_size_bytes_sse2(p, end);
+#elif defined(VEL_SIMD_NEON)
+    if (end - p >= 16)
+        return count_size_bytes_neon(p, end);
+#endif
+    return count_size_bytes_scalar(p, end);
 }
 
 /* ---- Parse frame: reports ---- */
@@ -830,20 +1205,10 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
-// Makes `slot` a fresh spec slot.  With SSE2 the record is two 16-byte stores
-// and one of four bytes, whose values stay in registers over a whole list.
+// Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
-#if defined(__SSE2__)
-    static_assert(sizeof(vel_spec_rec) == 36);
     static constexpr vel_spec_rec fresh = fresh_spec();
-    const auto *from = reinterpret_cast<const char *>(&fresh);
-    auto *to = reinterpret_cast<char *>(slot);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), load16(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), load16(from + 16));
-    memcpy(to + 32, from + 32, 4);
-#else
-    *slot = fresh_spec();
-#endif
+    copy_record(slot, fresh);
 }
 
 // Fills in what follows from the whole conversion once it has ended at `r`.
@@ -1434,7 +1799,7 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 // in one such comparison.
 struct PartStops {
     const char *block = nullptr;
-    unsigned mask = 0;
+    uint64_t mask = 0;
 };
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
@@ -1446,27 +1811,25 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
                                                                   const char *format, const char *p,
                                                                   const char *end,
                                                                   PartStops &seen) {
-#if defined(__SSE2__)
-    if (seen.block == nullptr) {
-        // The 16 bytes from `p`, or the last 16 before `end` when fewer are
-        // left, or none in a string shorter than that: the loads stay inside
-        // the string.
-        const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
-        if (block != nullptr)
-            seen = {block, set_mask<'}', '/', '\\'>(load16(block))};
-    }
-    if (seen.block != nullptr && p - seen.block < 16) {
-        if (const unsigned rest = seen.mask >> (p - seen.block); rest != 0) {
-            p += __builtin_ctz(rest);
-            if (*p != '\\')
-                return p;
-        } else {
-            p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+    if constexpr (kBlockMasks) {
+        if (seen.block == nullptr) {
+            // The 16 bytes from `p`, or the last 16 before `end` when fewer
+            // are left, or none in a string shorter than that: the loads stay
+            // inside the string.
+            const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
+            if (block != nullptr)
+                seen = {block, stop_mask16<'}', '/', '\\'>(block)};
+        }
+        if (seen.block != nullptr && p - seen.block < 16) {
+            if (const uint64_t rest = marks_after(seen.mask, p - seen.block); rest != 0) {
+                p += first_marked(rest);
+                if (*p != '\\')
+                    return p;
+            } else {
+                p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+            }
         }
     }
-#else
-    (void)seen;
-#endif
     for (;;) {
         p = find_first<'}', '/', '\\'>(format, p, end);
         if (p == end || *p != '\\')
@@ -1726,172 +2089,38 @@ extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, si
 
 namespace {
 
-struct EstimateCounts {
-    size_t braces_and_newlines = 0;
-    size_t percents = 0;
+// What the size estimate finds: the string's length, the two array sizes,
+// and whether the string holds no '{' and no newline at all.
+struct SizeEstimate {
+    size_t length;
+    uint32_t field_slots;
+    uint32_t spec_slots;
+    bool no_breaks;
 };
 
-#if defined(__SSE2__)
-
-// Adds the byte counts of one 16-byte block to the accumulators: a compare
-// yields -1 per matching byte, so subtracting it counts up in each lane.
-inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
-    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
-    breaks = _mm_sub_epi8(breaks, brace_or_newline);
-    percents = _mm_sub_epi8(percents, bytes_equal(v, '%'));
-}
-
-// As count_block, on the lanes of `keep` only.
-inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
-    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
-    breaks = _mm_sub_epi8(breaks, _mm_and_si128(brace_or_newline, keep));
-    percents = _mm_sub_epi8(percents, _mm_and_si128(bytes_equal(v, '%'), keep));
-}
-
-// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
-inline size_t lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
-           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
-}
-
-// The lanes to keep of a string's last block, loaded over bytes partly
-// counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
-// are new keeps the lanes loaded from kTailMask + 32 - width + k.
-alignas(32) constexpr char kTailMask[64] = {
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-#endif
-
-#if defined(VEL_COUNT_AVX2)
-
-__attribute__((target("avx2"))) inline __m256i load32(const char *p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-// As count_block, on 32 bytes.
-__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
-                                                          __m256i &percents) {
-    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
-    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
-}
-
-__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    const __m128i halves =
-        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
-}
-
-// count_estimate_bytes with 32-byte loads, for strings of at least 32 bytes
-// on processors with AVX2.
-__attribute__((target("avx2"))) EstimateCounts count_estimate_bytes_avx2(const char *p,
-                                                                         const char *end) {
-    EstimateCounts n;
-    while (end - p >= 32) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
-        const char *const stop = p + blocks * 32;
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        for (; stop - p >= 128; p += 128) {
-            count_block32(load32(p), breaks, percents);
-            count_block32(load32(p + 32), breaks, percents);
-            count_block32(load32(p + 64), breaks, percents);
-            count_block32(load32(p + 96), breaks, percents);
-        }
-        for (; p < stop; p += 32)
-            count_block32(load32(p), breaks, percents);
-        n.braces_and_newlines += lane_sum32(breaks);
-        n.percents += lane_sum32(percents);
-    }
-    if (p < end) {
-        // The last 32 bytes, with the lanes already counted masked off.
-        const __m256i keep = load32(kTailMask + (end - p));
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        count_block32(load32(end - 32), breaks, percents);
-        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
-        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
-    }
-    return n;
-}
-
-// Strings shorter than this are counted 16 bytes at a time: the 32-byte
-// count would save less than the test for the processor costs.
-constexpr long kCountAvx2Min = 256;
-
-#endif
-
-// Counts '{' and newlines together, and '%', in [p, end).
-EstimateCounts count_estimate_bytes(const char *p, const char *end) {
-#if defined(VEL_COUNT_AVX2)
-    if (end - p >= kCountAvx2Min && __builtin_cpu_supports("avx2"))
-        return count_estimate_bytes_avx2(p, end);
-#endif
-    EstimateCounts n;
-#if defined(__SSE2__)
-    // A string of 16 bytes or more.  Byte lanes count to at most 255: while
-    // more is left than 254 blocks and the last 16 bytes, a long string goes
-    // in rounds of 252 blocks, four at a time, and the rest goes in one more
-    // round, as nearly every string goes whole.
-    if (end - p >= 16) {
-        constexpr long kRoundBlocks = 252;
-        static_assert(kRoundBlocks % 4 == 0);
-        while (end - p > 255 * 16) {
-            __m128i breaks = _mm_setzero_si128();
-            __m128i percents = _mm_setzero_si128();
-            for (const char *const stop = p + kRoundBlocks * 16; p < stop; p += 64) {
-                count_block(load16(p), breaks, percents);
-                count_block(load16(p + 16), breaks, percents);
-                count_block(load16(p + 32), breaks, percents);
-                count_block(load16(p + 48), breaks, percents);
-            }
-            n.braces_and_newlines += lane_sum(breaks);
-            n.percents += lane_sum(percents);
-        }
-        // The last 16 bytes, inside the string, are counted first, less the
-        // bytes that the blocks before them hold.
-        __m128i breaks = _mm_setzero_si128();
-        __m128i percents = _mm_setzero_si128();
-        const long blocks = (end - p - 1) / 16;
-        count_block_lanes(load16(end - 16), load16(kTailMask + 16 + (end - p - blocks * 16)),
-                          breaks, percents);
-        for (const char *const stop = p + blocks * 16; p < stop; p += 16)
-            count_block(load16(p), breaks, percents);
-        n.braces_and_newlines += lane_sum(breaks);
-        n.percents += lane_sum(percents);
-        return n;
-    }
-#endif
-    for (; p < end; p++) {
-        n.braces_and_newlines += (*p == '{') | (*p == '\n');
-        n.percents += *p == '%';
-    }
-    return n;
+// The body of vel_count_fields, inlined into the parse entry.
+__attribute__((always_inline)) inline SizeEstimate estimate_sizes(const char *format) {
+    // The C library's strlen finds the end fastest; the counts then run over
+    // known bounds.
+    const size_t len = strlen(format);
+    const EstimateCounts counts = count_size_bytes(format, format + len);
+    const size_t b = 1 + counts.braces_and_newlines;
+    const size_t fields = 2 * b + 1;
+    const size_t specs = 2 * b + 2 * counts.percents + 3;
+    return {len, static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS),
+            static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS),
+            counts.braces_and_newlines == 0};
 }
 
 } // namespace
 
 extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *format, size_t *length,
                                  uint32_t *field_slots, uint32_t *spec_slots) {
-    // The C library's strlen finds the end fastest; the counts then run over
-    // known bounds.
-    const size_t len = strlen(format);
-    const EstimateCounts counts = count_estimate_bytes(format, format + len);
-    const size_t percents = counts.percents;
-    const size_t b = 1 + counts.braces_and_newlines;
-    const size_t fields = 2 * b + 1;
-    const size_t specs = 2 * b + 2 * percents + 3;
-    *field_slots = static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS);
-    *spec_slots = static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS);
+    const SizeEstimate estimate = estimate_sizes(format);
+    *field_slots = estimate.field_slots;
+    *spec_slots = estimate.spec_slots;
     if (length != nullptr)
-        *length = len;
+        *length = estimate.length;
 }
 
 namespace {
@@ -1969,10 +2198,10 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
         return -1;
     vel_parse_release(handle);
 
-    size_t length = 0;
-    uint32_t field_slots = 0;
-    uint32_t spec_slots = 0;
-    vel_count_fields(handle, format, &length, &field_slots, &spec_slots);
+    const SizeEstimate estimate = estimate_sizes(format);
+    const size_t length = estimate.length;
+    const uint32_t field_slots = estimate.field_slots;
+    const uint32_t spec_slots = estimate.spec_slots;
 
     auto *fields =
         static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
@@ -1998,9 +2227,8 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
-    const bool no_breaks = field_slots == 3; // 2b + 1 with b = 1: no '{', no newline
     if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost, no_breaks) >= 0 &&
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) >= 0 &&
         !lost_records(handle, field_slots, length, specs_lost)) {
         clear_unused(handle, field_slots, spec_slots);
         handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
