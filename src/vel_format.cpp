@@ -1394,89 +1394,102 @@ inline const char *past_escape(const char *p, const char *end) {
     return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
 }
 
+// Where the scan of a literal run stops next: the first '%' or backslash from
+// `p` on, or `end`.  The first four bytes are looked at one at a time, so
+// that a run of a byte or two before a conversion costs little.  With
+// `kEndStops` the stop byte at `end` keeps the table lookups from passing it,
+// and a zero byte, '}' or '/' inside a caller's text also stops them.
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *next_run_stop(const char *lo, const char *p,
+                                                                const char *end) {
+    if constexpr (kEndStops)
+        return find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
+    else
+        return find_first_near<4, '%', '\\'>(lo, p, end);
+}
+
+// Writes the literal run [run, run_end) of the text at `text` into `slot`.
+inline void write_run(vel_spec_rec *slot, const char *text, const char *run, const char *run_end) {
+    *slot = vel_spec_rec{};
+    slot->conv = '+';
+    slot->offset = offset16(text, run);
+    slot->length = static_cast<int16_t>(run_end - run);
+}
+
+// Reads the conversion whose '%' is at `p` into the fresh slot `slot` with
+// the general parser, after its leading '@' group if it has one, and
+// completes it.  Returns the position of its last byte (its conversion
+// character, or `end`), or null when the general parser rejects it.  An '@'
+// group that is not closed leaves no body to parse: the record then ends at
+// `end` like a conversion without a conversion character, and `ends_list` is
+// set, since nothing after it is scanned.
+const char *read_conversion(vel_parse_handle *handle, vel_spec_rec *slot, const char *text,
+                            const char *p, const char *end, bool &ends_list) {
+    const char *before = p;
+    if (p + 1 < end && p[1] == '@') {
+        const char *q = p + 2;
+        while (q < end && *q != '@') {
+            if (*q == '*')
+                slot->at_stars++;
+            q++;
+        }
+        slot->at_length = static_cast<int16_t>(q - p);
+        if (q == end) {
+            slot->conv = static_cast<uint8_t>(*end);
+            complete_spec(slot, text, p, end);
+            ends_list = true;
+            return end;
+        }
+        before = q;
+    }
+    const char *r = parse_spec_body(handle, slot, before, end, text);
+    if (r == nullptr)
+        return nullptr;
+    complete_spec(slot, text, p, r);
+    return r;
+}
+
 // The spec list parser proper.  `lo` is the lowest address the scans may load
 // from: the text's start for a caller's text, the string's start within a
 // field.  `kEndStops` says that the text ends at a stop byte (see
-// ends_at_stop_byte).
+// ends_at_stop_byte).  `resume`, when given, is where the scan goes on after
+// the text's first record, a conversion that the caller has written into the
+// cursor's slot and completed as the scan would (read_leading_plain_spec).
 //
-// `resume`, when given, is where the scan goes on after the text's first
-// record, a conversion that the caller has written into the cursor's slot
-// and completed as the scan would (see read_leading_plain_spec).  With
-// `kLeading` the scan reads a leading conversion of the common shape that
-// way itself, after the tests for the empty text and "%s".  (A caller's text
-// has had that read before the scan, and meets the "%s" test only when
-// there is no room for it; the test then gives the scan's own -2.)
-//
-// With `kAmple` the caller has found a slot for every byte of the text and
-// one for the terminator (see has_ample_room), so no room test can fail, and
-// the scan makes none (the shortcuts for the empty text and "%s" still make
-// theirs).
-template <bool kLeading, bool kEndStops, bool kAmple = false>
+// Fast path: each conversion is read first by the common-shape reader
+// (parse_plain_spec), and by the general parser (read_conversion) only when
+// that reader refuses it.  fuzz_spec_paths proves that both give the same
+// records, and that every list agrees with the list of the general parser
+// alone, with the text ending at a stop byte and not, with room and without.
+template <bool kEndStops, bool kAmple = false, bool kPlain = true>
 __attribute__((always_inline)) inline int
-parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
-                vel_spec_rec *array_end, const char *resume = nullptr) {
-    vel_spec_rec *slot = handle->spec_next;
-    // A record may take a slot only when the slot after it, for the
-    // terminator, also lies inside the array.  Counted as a distance, since
-    // `slot + 1` would point beyond the array when the cursor is at its end.
+scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
+               vel_spec_rec *array_end, const char *resume) {
+    vel_spec_rec *const first = handle->spec_next;
+    vel_spec_rec *slot = first;
+    // The room rule: a record may take a slot only when the slot after it,
+    // for the terminator, also lies inside the array.  Counted as a distance,
+    // since `slot + 1` would point beyond the array when the cursor is at its
+    // end.  With `kAmple` the caller has found a slot for every byte of the
+    // text and one for the terminator (has_ample_room), so no test can fail.
     auto has_room = [&] { return kAmple || array_end - slot > 1; };
-
-    if (resume == nullptr && !(text < end)) {
-        if (!(slot < array_end))
-            return -2;
-        *slot = vel_spec_rec{};
-        handle->spec_next = slot + 1;
-        return 0;
-    }
-
-    if (resume == nullptr && end - text == 2 && text[0] == '%' && text[1] == 's')
-        return write_plain_string_list(handle, array_end);
-
-    if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
-        return 1;
-
-    // A caller's list is counted at the end by the slots it took; inside
-    // the splitter, where a list holds a record or two, a counter costs less
-    // than that division.
-    constexpr bool kCountBySlots = !kLeading;
-    vel_spec_rec *const first = slot;
-    int count = 0;
     // Where the open literal run starts, or the run that the next byte would
     // open: the text's start, the byte after the last record, or the second
     // '%' of a "%%" that opened it.  A run is open once the scan has passed
     // it; after a conversion that ends at `end` it lies beyond the text.
     const char *run = text;
-    auto close_run = [&](const char *run_end) {
-        *slot = vel_spec_rec{};
-        slot->conv = '+';
-        slot->offset = offset16(text, run);
-        slot->length = static_cast<int16_t>(run_end - run);
-        slot++;
-        if constexpr (!kCountBySlots)
-            count++;
-    };
-
     const char *p = text;
     if (resume != nullptr) {
         slot++;
-        if constexpr (!kCountBySlots)
-            count++;
         p = run = resume;
     }
     // With `kEndStops` the scan leaves the loop where its search stops at
-    // `end`, where a conversion leaves nothing after it, or at an unclosed
-    // '@' group, so the loop needs no test of its own.
+    // `end`, or where a conversion leaves nothing after it.
     while (kEndStops || p < end) {
-        // The next '%' or backslash (see past_escape): only they end a
-        // stretch of the run.  The byte at `p` is looked at like the rest,
-        // so that a run of a byte or two before a conversion costs a look a
-        // byte and one test of what stopped it.
-        const char *stop;
+        const char *stop = next_run_stop<kEndStops>(lo, p, end);
         if constexpr (kEndStops) {
-            // The stop byte at `end` keeps the table lookups from passing it;
-            // a zero byte, '}' or '/' inside a caller's text also stops them,
-            // and is passed over as a byte of the run.
-            stop = find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
+            // The byte at `end` is no '%' and no backslash, so a '%' is told
+            // by one test.
             if (*stop != '%') {
                 if (*stop == '\\') {
                     p = past_escape(stop, end);
@@ -1484,13 +1497,10 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 }
                 if (stop == end)
                     break;
-                p = stop + 1;
+                p = stop + 1; // a zero byte, '}' or '/' inside a caller's text
                 continue;
             }
         } else {
-            // A caller's text whose end byte stops nothing: the first four
-            // bytes of a stretch are looked at one at a time.
-            stop = find_first_near<4, '%', '\\'>(lo, p, end);
             if (stop == end)
                 break;
             if (*stop == '\\') {
@@ -1498,103 +1508,44 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
                 continue;
             }
         }
-        // Whether a run is open at this '%': `run` lies at or before `p`, so
-        // it is whenever the scan passed over a stretch of it to get here.
+        // A run is open at this '%' whenever the scan passed over a stretch
+        // of it to get here.
         const bool run_open = run != stop;
         p = stop;
         // A "%%" is no conversion: the run goes on over it, and a run that it
-        // opens starts at its second '%'.  With ample room the scan looks for
-        // it only where the common-shape reader below refuses a conversion,
-        // which spares the test at every other one, and then takes back the
-        // run it closed there.
-        auto is_percents = [&] { return in_text<kEndStops>(p + 1, end) && p[1] == '%'; };
-        auto step_over_percents = [&] {
+        // opens starts at its second '%'.
+        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
             if (!run_open)
                 run = p + 1;
             p += 2;
-        };
-        if (!kAmple && is_percents()) {
-            step_over_percents();
             continue;
         }
-        // The scan of a caller's text (the one without `kLeading`) tests the
-        // room for the run, the conversion and the terminator at once; inside
-        // the splitter the two tests below cost less than the registers a
-        // third path takes there.  Either way the same records are written
-        // before the same failure.  In a caller's text most conversions
-        // follow literal text, so closing a run is the path laid out straight.
-        constexpr bool kJoinRoomTests = !kLeading;
-        if (kJoinRoomTests && __builtin_expect(run_open, 1) && (kAmple || array_end - slot > 2)) {
-            close_run(p);
-        } else {
-            if (run_open) {
-                if (!has_room())
-                    return -2;
-                close_run(p);
-            }
+        if (run_open) {
             if (!has_room())
                 return -2;
+            write_run(slot++, text, run, p);
         }
+        if (!has_room())
+            return -2;
         write_fresh_spec(slot);
-        if (const char *r = parse_plain_spec<kEndStops>(slot, p, end); r != nullptr) {
-            const char *next = r + 1;
+        const char *r = kPlain ? parse_plain_spec<kEndStops>(slot, p, end) : nullptr;
+        if (r != nullptr) {
             slot->offset = offset16(text, p);
-            slot->length = static_cast<int16_t>(next - p);
-            slot++;
-            if constexpr (!kCountBySlots)
-                count++;
-            p = run = next;
-            continue;
-        }
-        if (kAmple && is_percents()) {
-            // After a "%%" a run is open: the one closed here, which goes on
-            // from its slot, or the one the "%%" opens in the fresh slot.
-            // Either way the list writes that slot and the next whole again
-            // before it ends or fails, as the run and the terminator or the
-            // run and the conversion after it, so the slots written here
-            // leave no trace.  Without ample room the room tests above could
-            // fail at a "%%", which needs no slot, so it is told first there.
-            static_assert(!kAmple || kCountBySlots, "a counter would count the run taken back");
-            static_assert(plain_spec_actions.action[static_cast<unsigned char>('%')] == 0,
-                          "the reader must refuse a \"%%\"");
-            if (run_open)
-                slot--;
-            step_over_percents();
-            continue;
-        }
-        write_fresh_spec(slot);
-
-        const char *before = p;
-        if (p + 1 < end && p[1] == '@') {
-            const char *q = p + 2;
-            while (q < end && *q != '@') {
-                if (*q == '*')
-                    slot->at_stars++;
-                q++;
-            }
-            if (q == end) {
-                // An unclosed group leaves no body to parse; the record ends
-                // at `end` like a conversion spec without a conversion
-                // character, and ends the list.
-                slot->at_length = static_cast<int16_t>(end - p);
-                slot->conv = static_cast<uint8_t>(*end);
-                complete_spec(slot, text, p, end);
+            slot->length = static_cast<int16_t>(r + 1 - p);
+        } else {
+            if (kPlain)
+                write_fresh_spec(slot); // the reader may have written part of it
+            bool ends_list = false;
+            r = read_conversion(handle, slot, text, p, end, ends_list);
+            if (r == nullptr)
+                return -1;
+            if (ends_list) {
                 slot++;
-                if constexpr (!kCountBySlots)
-                    count++;
                 run = end;
                 break;
             }
-            slot->at_length = static_cast<int16_t>(q - p);
-            before = q;
         }
-        const char *r = parse_spec_body(handle, slot, before, end, text);
-        if (r == nullptr)
-            return -1;
-        complete_spec(slot, text, p, r);
         slot++;
-        if constexpr (!kCountBySlots)
-            count++;
         p = run = r + 1;
         if (kEndStops && !(p < end))
             break; // nothing is left after the conversion, or it ran to `end`
@@ -1602,13 +1553,38 @@ parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, con
     if (run < end) {
         if (!has_room())
             return -2;
-        close_run(end);
+        write_run(slot++, text, run, end);
     }
     *slot = vel_spec_rec{};
     handle->spec_next = slot + 1;
-    if constexpr (kCountBySlots)
-        return static_cast<int>(slot - first);
-    return count;
+    return static_cast<int>(slot - first);
+}
+
+// The list of an empty text: its terminator alone, under the room rule.
+inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(slot < array_end))
+        return -2;
+    *slot = vel_spec_rec{};
+    handle->spec_next = slot + 1;
+    return 0;
+}
+
+// A whole spec list within a field: the empty text, then a first conversion
+// of the common shape that is the whole text, then the scan.
+//
+// Fast path: read_leading_plain_spec, proven against the general parser by
+// fuzz_spec_paths like the scan's own use of the common-shape reader.
+__attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle *handle,
+                                                                const char *text, const char *end,
+                                                                const char *format,
+                                                                vel_spec_rec *array_end) {
+    if (!(text < end))
+        return write_empty_list(handle, array_end);
+    const char *resume = nullptr;
+    if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
+        return 1;
+    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
 }
 
 // Whether the spec array holds, from the cursor on, a slot for every byte of
@@ -1622,28 +1598,28 @@ inline bool has_ample_room(const vel_parse_handle *handle, const char *text, con
     return room > (end - text) * static_cast<long>(sizeof(vel_spec_rec));
 }
 
-// The list scan for a caller's text, kept out of line so that the short
-// texts in vel_parse_fspecs take none of its register saves.  `resume`, when
-// given, is where the scan goes on after a first conversion that the
-// caller has already written into the cursor's slot; `array_end`, the end of
-// the spec array, comes from the caller too, which needed it for that slot.
+// The scan of a caller's text, kept out of line so that the short texts that
+// vel_parse_fspecs reads whole take none of its register saves.
 template <bool kEndStops>
-__attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
-                                             const char *end, const char *resume,
-                                             vel_spec_rec *array_end) {
+__attribute__((noinline)) int scan_caller_spec_list(vel_parse_handle *handle, const char *text,
+                                                    const char *end, const char *resume,
+                                                    vel_spec_rec *array_end) {
+    if (resume == nullptr && !(text < end))
+        return write_empty_list(handle, array_end);
     if (has_ample_room(handle, text, end, array_end))
-        return parse_spec_list<false, kEndStops, true>(handle, text, end, text, array_end, resume);
-    return parse_spec_list<false, kEndStops>(handle, text, end, text, array_end, resume);
+        return scan_spec_list<kEndStops, true>(handle, text, end, text, array_end, resume);
+    return scan_spec_list<kEndStops>(handle, text, end, text, array_end, resume);
 }
 
+// A whole spec list of a caller's text; the fast path as in a field's.
 template <bool kEndStops>
 __attribute__((always_inline)) inline int
 parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
-    const char *resume = nullptr;
     vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+    const char *resume = nullptr;
     if (read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
         return 1;
-    return scan_spec_list<kEndStops>(handle, text, end, resume, array_end);
+    return scan_caller_spec_list<kEndStops>(handle, text, end, resume, array_end);
 }
 
 } // namespace
@@ -1906,8 +1882,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         // A format text ends at the '/' or '}' that closes it (a field cut
         // short by the string's end has failed above), a byte that stops
         // every scan.  The scans may load from the string's start.
-        n = parse_spec_list<true, true>(handle, format_text, format_text + format_len, format,
-                                        spec_end);
+        n = parse_field_spec_list(handle, format_text, format_text + format_len, format, spec_end);
         if (n == -1)
             return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
