@@ -333,12 +333,16 @@ __attribute__((always_inline)) inline const char *find_first_stopped(const char 
 // most often: the vector loads of a template stay in registers over a loop.
 template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
 #if VEL_SIMD_VECTORS
-    static_assert(sizeof(Rec) >= 32 && sizeof(Rec) <= 48 && sizeof(Rec) % 4 == 0);
+    static_assert(sizeof(Rec) >= 32 && sizeof(Rec) < 64);
     const auto *src = reinterpret_cast<const char *>(&from);
     auto *dst = reinterpret_cast<char *>(to);
     store16(dst, load16(src));
     store16(dst + 16, load16(src + 16));
-    memcpy(dst + 32, src + 32, sizeof(Rec) - 32);
+    if constexpr (sizeof(Rec) >= 48)
+        store16(dst + 32, load16(src + 32));
+    constexpr size_t kWhole = sizeof(Rec) / 16 * 16;
+    if constexpr (sizeof(Rec) > kWhole)
+        memcpy(dst + kWhole, src + kWhole, sizeof(Rec) - kWhole);
 #else
     memcpy(to, &from, sizeof(Rec));
 #endif
@@ -1022,34 +1026,26 @@ constexpr auto make_spec_classes() {
 constexpr auto spec_classes = make_spec_classes();
 
 // What the common-shape reader below does with a byte after the numbers:
-// ends the conversion with it (kPlainConversion), gives up (0), or adds one
-// to a length letter's counter, whose byte offset in the record the entry
-// is.  'D', 'O' and 'U', which also set `l_count`, are rare enough to be left
-// to the general parser.
+// ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
+// or adds one to a length letter's counter, the member that
+// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
+// `l_count`, are rare enough to be left to the general parser.
+constexpr uint8_t kPlainRefuse = 0;
 constexpr uint8_t kPlainConversion = 0xff;
 
-// Each length letter's class and the offset of its counter in the record.
+// Each length letter's class and its counter, from action 1 on.
 constexpr struct {
     SpecClass letter;
-    size_t counter;
-} kLengthCounters[] = {
-    {SpecClass::h, offsetof(vel_spec_rec, h_count)},
-    {SpecClass::j, offsetof(vel_spec_rec, j_count)},
-    {SpecClass::l, offsetof(vel_spec_rec, l_count)},
-    {SpecClass::q, offsetof(vel_spec_rec, q_count)},
-    {SpecClass::t, offsetof(vel_spec_rec, t_count)},
-    {SpecClass::z, offsetof(vel_spec_rec, z_count)},
+    uint8_t vel_spec_rec::*counter;
+} kPlainCounters[] = {
+    {SpecClass::skip, nullptr}, // action 0 gives up
+    {SpecClass::h, &vel_spec_rec::h_count},
+    {SpecClass::j, &vel_spec_rec::j_count},
+    {SpecClass::l, &vel_spec_rec::l_count},
+    {SpecClass::q, &vel_spec_rec::q_count},
+    {SpecClass::t, &vel_spec_rec::t_count},
+    {SpecClass::z, &vel_spec_rec::z_count},
 };
-
-constexpr bool counters_read_as_actions() {
-    for (const auto &length : kLengthCounters) {
-        if (length.counter == 0 || length.counter >= kPlainConversion)
-            return false;
-    }
-    return true;
-}
-static_assert(counters_read_as_actions(),
-              "no counter's offset may read as giving up or as the conversion");
 
 constexpr auto make_plain_spec_actions() {
     struct {
@@ -1058,13 +1054,13 @@ constexpr auto make_plain_spec_actions() {
     for (int c = 0; c < 256; c++) {
         if (spec_classes.kind[c] == SpecClass::conversion)
             t.action[c] = kPlainConversion;
-        for (const auto &length : kLengthCounters) {
-            if (spec_classes.kind[c] == length.letter)
-                t.action[c] = static_cast<uint8_t>(length.counter);
+        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
+            if (spec_classes.kind[c] == kPlainCounters[k].letter)
+                t.action[c] = k;
         }
     }
     for (const char *c = "DOU"; *c != '\0'; c++)
-        t.action[static_cast<unsigned char>(*c)] = 0;
+        t.action[static_cast<unsigned char>(*c)] = kPlainRefuse;
     return t;
 }
 
@@ -1310,9 +1306,9 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
             spec->conv = c;
             return p;
         }
-        if (action == 0)
+        if (action == kPlainRefuse)
             return nullptr;
-        reinterpret_cast<unsigned char *>(spec)[action]++; // a length letter's counter
+        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
     }
 }
 
@@ -1946,15 +1942,22 @@ bool too_long(vel_parse_handle *handle, size_t length) {
     return true;
 }
 
-// Sets `content`, `format`, `encoding` and `end` to VEL_OFF_NONE, the bytes
-// of all four being 0xff, with one store: the four stand together.
+// A record as the pass opens it over the parse entry's arrays: its parts
+// absent until the pass finds them, every other member 0.
+constexpr vel_field_rec make_open_record() {
+    vel_field_rec rec{};
+    rec.content = VEL_OFF_NONE;
+    rec.format = VEL_OFF_NONE;
+    rec.encoding = VEL_OFF_NONE;
+    rec.end = VEL_OFF_NONE;
+    return rec;
+}
+
+constexpr vel_field_rec kOpenRecord = make_open_record();
+
+// Marks a record's parts absent until the pass finds them.
 inline void mark_parts_absent(vel_field_rec *rec) {
-    static_assert(offsetof(vel_field_rec, format) == offsetof(vel_field_rec, content) + 2 &&
-                  offsetof(vel_field_rec, encoding) == offsetof(vel_field_rec, content) + 4 &&
-                  offsetof(vel_field_rec, end) == offsetof(vel_field_rec, content) + 6);
-    static_assert(VEL_OFF_NONE == -1);
-    const uint64_t absent = ~uint64_t{0};
-    memcpy(&rec->content, &absent, sizeof absent);
+    rec->content = rec->format = rec->encoding = rec->end = VEL_OFF_NONE;
 }
 
 // The pass of vel_parse_fields over the string [format, end), end being its
@@ -1983,11 +1986,14 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
     vel_field_rec *const records_end = records + capacity;
     bool numbered = false;
     while (rec < records_end) {
-        if constexpr (kFresh)
-            *rec = vel_field_rec{};
-        rec->start = offset16(format, p);
-        mark_parts_absent(rec);
-        rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+        if constexpr (kFresh) {
+            copy_record(rec, kOpenRecord);
+            rec->start = offset16(format, p);
+        } else {
+            rec->start = offset16(format, p);
+            mark_parts_absent(rec);
+            rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+        }
 
         if (*p == '\n') {
             rec->role = VEL_REC_NEWLINE;
