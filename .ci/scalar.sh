@@ -8,5 +8,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --workflow --preset scalar
-VEL_FUZZ_PRESET=fuzz-scalar VEL_FUZZ_HARNESSES="fuzz_parse_format fuzz_parse_fspecs" \
+VEL_FUZZ_PRESET=fuzz-scalar VEL_FUZZ_HARNESSES="fuzz_parse_format fuzz_spec_paths" \
   bash .ci/fuzz.sh

@@ -863,8 +863,36 @@ inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
 }
 
+// A descriptor of one role or modifier letter, the most frequent after the
+// empty one, taken whole: its end after the letter, or null when it is not
+// one.  The byte after a letter lies inside the string, since the letter is
+// no zero byte.
+__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
+                                                                             vel_field_rec *rec) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
+        return nullptr;
+    if (descriptor_tables.kind[c] == DescriptorClass::role) {
+        rec->flags = 0;
+        rec->role = c;
+        rec->number = 0;
+        return p + 1;
+    }
+    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        rec->flags = descriptor_tables.modifier_bit[c];
+        rec->role = 'V';
+        rec->number = 0;
+        return p + 1;
+    }
+    return nullptr;
+}
+
 // The body of vel_parse_roles, inlined into the field splitter.  `numbered`
 // is set when the descriptor gives the field a number other than 0.
+//
+// Fast path: read_one_letter_descriptor, unless `kOneLetter` is false.
+// fuzz_field_paths proves that it agrees with the loop below.
+template <bool kOneLetter = true>
 __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
@@ -872,24 +900,10 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    // One role or modifier letter, the most frequent descriptor after the
-    // empty one, is taken whole.  The byte after a letter lies inside the
-    // string, since the letter is no zero byte.
-    if (const unsigned char c = static_cast<unsigned char>(*p);
-        descriptor_tables.kind[c] != DescriptorClass::end &&
-        descriptor_tables.kind[static_cast<unsigned char>(p[1])] == DescriptorClass::end) {
-        if (descriptor_tables.kind[c] == DescriptorClass::role) {
-            rec->flags = 0;
-            rec->role = c;
-            rec->number = 0;
-            return p + 1;
-        }
-        if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-            rec->flags = descriptor_tables.modifier_bit[c];
-            rec->role = 'V';
-            rec->number = 0;
-            return p + 1;
-        }
+    if (kOneLetter &&
+        descriptor_tables.kind[static_cast<unsigned char>(*p)] != DescriptorClass::end) {
+        if (const char *after = read_one_letter_descriptor(p, rec); after != nullptr)
+            return after;
     }
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -1329,6 +1343,9 @@ constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
 
 // Writes the list of "%s" at the cursor under the room rule, with the scan's
 // result, 1 or -2.  `array_end` is the end of the spec array.
+//
+// Fast path for the default format: fuzz_spec_paths proves that it writes
+// what the general path writes for "%s".
 __attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
                                                                   vel_spec_rec *array_end) {
     vel_spec_rec *const slot = handle->spec_next;
@@ -1672,6 +1689,10 @@ __attribute__((noinline)) void check_name_style(vel_parse_handle *handle, const 
 
 // Inlined into the field checks: without the style checks a name takes one
 // digit test and one search for a percent sign.
+//
+// Fast path: that search in place of the style checks' walk.
+// fuzz_field_paths proves that it reports what the walk reports, less the
+// style warnings.
 __attribute__((always_inline)) inline void check_name(vel_parse_handle *handle, const char *format,
                                                       const vel_field_rec *rec) {
     const char *name = format + rec->content;
@@ -1965,9 +1986,14 @@ inline void mark_parts_absent(vel_field_rec *rec) {
 // not cleared: each record is written whole, its unused members as zeros,
 // and the entry clears only what is left unused afterwards; otherwise
 // members a kind of record does not use keep what the array held.
-// `specs_lost`, when given, is set when a field's spec list found no room.  `no_breaks` says
-// that the string holds no '{' and no newline, as the size estimate found:
-// then a literal run goes to the end without another look at its bytes.
+// `specs_lost`, when given, is set when a field's spec list found no room.
+// `no_breaks` says that the string holds no '{' and no newline, as the size
+// estimate found: then a literal run goes to the end without another look at
+// its bytes.
+//
+// Fast paths: the records opened from a template with `kFresh`, and the
+// literal text taken whole with `no_breaks`.  fuzz_field_paths proves that
+// both give what the pass over cleared arrays, told nothing, gives.
 template <bool kFresh>
 int split_fields(vel_parse_handle *handle, const char *format, const char *end,
                  bool *specs_lost = nullptr, bool no_breaks = false) {
