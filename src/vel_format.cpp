@@ -1,7 +1,10 @@
 // The vel format-string parser: one file, laid out in the order the data
-// flows -- the parse frame (records, reports, printable copies), the field
-// descriptor vocabulary and parser, the conversion spec parsers, the field
-// splitter with its checks, and finally the parse entry that ties them up.
+// flows -- the records and their helpers; the byte-class tables; the scanning
+// kernels, where every use of the instruction set lives; reports and
+// printable copies; the descriptor vocabulary and parser; the conversion spec
+// parser, its completion and the spec-list scan; the fast paths, each proven
+// against the general path by the fuzz harness it names; the field checks and
+// the field splitter; and the parse entry that ties them up.
 
 #include "vel_format.h"
 
@@ -35,6 +38,18 @@ constexpr vel_spec_rec fresh_spec() {
     return spec;
 }
 
+// The fast paths, defined in their own section after the general paths that
+// they shorten and that they are proven against.
+__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
+                                                                             vel_field_rec *rec);
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *
+parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
+template <bool kEndStops>
+__attribute__((always_inline)) inline bool
+read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
+                        vel_spec_rec *array_end, const char *&resume);
+
 /* ---- Byte classes: stop tables ---- */
 
 // One flag per byte value.
@@ -51,6 +66,146 @@ template <char... Set> constexpr ByteTable make_stop_bytes() {
 }
 
 template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>();
+
+/* ---- Byte classes: descriptors ---- */
+
+// What one byte of a descriptor means when it stands on its own.
+enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
+
+struct DescriptorTables {
+    DescriptorClass kind[256];
+    uint64_t modifier_bit[256];
+};
+
+constexpr DescriptorTables make_descriptor_tables() {
+    DescriptorTables t{};
+    for (auto &k : t.kind)
+        k = DescriptorClass::other;
+    t.kind[0] = DescriptorClass::end;
+    for (const char *c = "/:}"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
+    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
+    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = DescriptorClass::digit;
+    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
+    const struct {
+        char letter;
+        uint64_t bit;
+    } letters[] = {
+        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
+        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
+        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
+        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
+        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
+    };
+    for (const auto &l : letters) {
+        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
+        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
+    }
+    return t;
+}
+
+constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
+
+/* ---- Byte classes: conversion specs ---- */
+
+// What one character of a conversion spec does.
+enum class SpecClass : uint8_t {
+    skip,
+    left,
+    alt,
+    dot,
+    int_size,
+    jn,
+    h,
+    j,
+    l,
+    q,
+    t,
+    z,
+    digit,
+    star,
+    conversion,
+    nul,
+    unsupported
+};
+
+constexpr auto make_spec_classes() {
+    struct {
+        SpecClass kind[256];
+    } t{};
+    for (auto &k : t.kind)
+        k = SpecClass::skip;
+    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
+    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
+    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
+    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
+    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
+    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
+    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
+    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
+    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
+    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
+    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = SpecClass::digit;
+    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
+    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
+    t.kind[0] = SpecClass::nul;
+    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
+    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
+    return t;
+}
+
+constexpr auto spec_classes = make_spec_classes();
+
+// What the common-shape reader below does with a byte after the numbers:
+// ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
+// or adds one to a length letter's counter, the member that
+// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
+// `l_count`, are rare enough to be left to the general parser.
+constexpr uint8_t kPlainRefuse = 0;
+constexpr uint8_t kPlainConversion = 0xff;
+
+// Each length letter's class and its counter, from action 1 on.
+constexpr struct {
+    SpecClass letter;
+    uint8_t vel_spec_rec::*counter;
+} kPlainCounters[] = {
+    {SpecClass::skip, nullptr}, // action 0 gives up
+    {SpecClass::h, &vel_spec_rec::h_count},
+    {SpecClass::j, &vel_spec_rec::j_count},
+    {SpecClass::l, &vel_spec_rec::l_count},
+    {SpecClass::q, &vel_spec_rec::q_count},
+    {SpecClass::t, &vel_spec_rec::t_count},
+    {SpecClass::z, &vel_spec_rec::z_count},
+};
+
+constexpr auto make_plain_spec_actions() {
+    struct {
+        uint8_t action[256];
+    } t{};
+    for (int c = 0; c < 256; c++) {
+        if (spec_classes.kind[c] == SpecClass::conversion)
+            t.action[c] = kPlainConversion;
+        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
+            if (spec_classes.kind[c] == kPlainCounters[k].letter)
+                t.action[c] = k;
+        }
+    }
+    for (const char *c = "DOU"; *c != '\0'; c++)
+        t.action[static_cast<unsigned char>(*c)] = kPlainRefuse;
+    return t;
+}
+
+constexpr auto plain_spec_actions = make_plain_spec_actions();
+
+// The bytes that end a stretch of a literal run in a spec list: '%' and the
+// backslash, and the bytes that may stand at a text's end.
+constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
 
 /* ---- Scanning kernels ---- */
 
@@ -723,50 +878,6 @@ static_assert(groups_first_bytes(vel_role_names) && groups_first_bytes(vel_modif
 constexpr NameIndex role_name_index = make_name_index(vel_role_names);
 constexpr NameIndex modifier_name_index = make_name_index(vel_modifier_names);
 
-// What one byte of a descriptor means when it stands on its own.
-enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
-
-struct DescriptorTables {
-    DescriptorClass kind[256];
-    uint64_t modifier_bit[256];
-};
-
-constexpr DescriptorTables make_descriptor_tables() {
-    DescriptorTables t{};
-    for (auto &k : t.kind)
-        k = DescriptorClass::other;
-    t.kind[0] = DescriptorClass::end;
-    for (const char *c = "/:}"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
-    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
-    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = DescriptorClass::digit;
-    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
-    const struct {
-        char letter;
-        uint64_t bit;
-    } letters[] = {
-        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
-        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
-        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
-        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
-        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
-    };
-    for (const auto &l : letters) {
-        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
-        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
-    }
-    return t;
-}
-
-constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
-
-} // namespace
-
-namespace {
-
 // Whether `name` is at most `n` bytes long and strncmp(name, word, n) is 0,
 // in one pass: the bytes agree up to the name's zero byte within `n`, or for
 // all `n` bytes with the zero byte right after them.  The first byte decides
@@ -861,30 +972,6 @@ namespace {
 
 inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
-}
-
-// A descriptor of one role or modifier letter, the most frequent after the
-// empty one, taken whole: its end after the letter, or null when it is not
-// one.  The byte after a letter lies inside the string, since the letter is
-// no zero byte.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
-        return nullptr;
-    if (descriptor_tables.kind[c] == DescriptorClass::role) {
-        rec->flags = 0;
-        rec->role = c;
-        rec->number = 0;
-        return p + 1;
-    }
-    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-        rec->flags = descriptor_tables.modifier_bit[c];
-        rec->role = 'V';
-        rec->number = 0;
-        return p + 1;
-    }
-    return nullptr;
 }
 
 // The body of vel_parse_roles, inlined into the field splitter.  `numbered`
@@ -987,98 +1074,6 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
 /* ---- Conversion specs: conversion spec parser ---- */
 
 namespace {
-
-// What one character of a conversion spec does.
-enum class SpecClass : uint8_t {
-    skip,
-    left,
-    alt,
-    dot,
-    int_size,
-    jn,
-    h,
-    j,
-    l,
-    q,
-    t,
-    z,
-    digit,
-    star,
-    conversion,
-    nul,
-    unsupported
-};
-
-constexpr auto make_spec_classes() {
-    struct {
-        SpecClass kind[256];
-    } t{};
-    for (auto &k : t.kind)
-        k = SpecClass::skip;
-    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
-    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
-    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
-    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
-    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
-    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
-    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
-    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
-    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
-    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
-    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = SpecClass::digit;
-    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
-    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
-    t.kind[0] = SpecClass::nul;
-    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
-    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
-    return t;
-}
-
-constexpr auto spec_classes = make_spec_classes();
-
-// What the common-shape reader below does with a byte after the numbers:
-// ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
-// or adds one to a length letter's counter, the member that
-// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
-// `l_count`, are rare enough to be left to the general parser.
-constexpr uint8_t kPlainRefuse = 0;
-constexpr uint8_t kPlainConversion = 0xff;
-
-// Each length letter's class and its counter, from action 1 on.
-constexpr struct {
-    SpecClass letter;
-    uint8_t vel_spec_rec::*counter;
-} kPlainCounters[] = {
-    {SpecClass::skip, nullptr}, // action 0 gives up
-    {SpecClass::h, &vel_spec_rec::h_count},
-    {SpecClass::j, &vel_spec_rec::j_count},
-    {SpecClass::l, &vel_spec_rec::l_count},
-    {SpecClass::q, &vel_spec_rec::q_count},
-    {SpecClass::t, &vel_spec_rec::t_count},
-    {SpecClass::z, &vel_spec_rec::z_count},
-};
-
-constexpr auto make_plain_spec_actions() {
-    struct {
-        uint8_t action[256];
-    } t{};
-    for (int c = 0; c < 256; c++) {
-        if (spec_classes.kind[c] == SpecClass::conversion)
-            t.action[c] = kPlainConversion;
-        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
-            if (spec_classes.kind[c] == kPlainCounters[k].letter)
-                t.action[c] = k;
-        }
-    }
-    for (const char *c = "DOU"; *c != '\0'; c++)
-        t.action[static_cast<unsigned char>(*c)] = kPlainRefuse;
-    return t;
-}
-
-constexpr auto plain_spec_actions = make_plain_spec_actions();
 
 inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
@@ -1211,7 +1206,7 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
     return parse_spec_body(handle, spec, before, end, text);
 }
 
-/* ---- Conversion specs: spec list parser ---- */
+/* ---- Conversion specs: completion and spec list parser ---- */
 
 namespace {
 
@@ -1244,152 +1239,6 @@ template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
 template <bool kEndStops> inline unsigned char byte_at(const char *p, const char *end) {
     return in_text<kEndStops>(p, end) ? static_cast<unsigned char>(*p) : 0;
 }
-
-// Reads the number of at most four digits that starts at `p`, whose first
-// digit is `c`, into `value`, and leaves in `c` the byte after it.  Four
-// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
-// position after the digits, or null at a fifth digit.
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *read_plain_number(const char *p, const char *end,
-                                                                    unsigned char &c, int &value) {
-    int n = c - '0';
-    c = byte_at<kEndStops>(++p, end);
-    for (int digits = 1; is_decimal_digit(static_cast<char>(c)); digits++) {
-        if (digits == 4)
-            return nullptr;
-        n = n * 10 + (c - '0');
-        c = byte_at<kEndStops>(++p, end);
-    }
-    value = n;
-    return p;
-}
-
-// The shape that nearly every conversion takes: '%', an optional '-' and
-// '#' in that order, an optional width, an optional '.' with an optional
-// precision, any length letters, and a conversion character other than 'D',
-// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds
-// what the general parser would add for such a text, applies the
-// completion's rule for `max_width`, and returns the conversion character's
-// position.  Anything else (another character, a fifth digit, a second '.',
-// the text's end) returns null with the slot partly written, to be made
-// fresh again and read by the general parser from the start.  Nothing here
-// reports, so no message can be lost or moved.  Each byte is read once, into
-// `c`: the record's byte members may alias the text, so a byte read again
-// after a store would be loaded again.
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *
-parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
-    const char *p = percent + 1;
-    unsigned char c = byte_at<kEndStops>(p, end);
-    if (c == '-') {
-        spec->left = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    if (c == '#') {
-        spec->alt = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    // `zero_pad` tells whether the first digit of the conversion is a '0'.
-    if (is_decimal_digit(static_cast<char>(c))) {
-        spec->zero_pad = c == '0' ? 1 : 0;
-        int width;
-        p = read_plain_number<kEndStops>(p, end, c, width);
-        if (p == nullptr)
-            return nullptr;
-        spec->width = static_cast<int16_t>(width);
-    }
-    if (c == '.') {
-        spec->dots = 1;
-        c = byte_at<kEndStops>(++p, end);
-        if (is_decimal_digit(static_cast<char>(c))) {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int precision;
-            p = read_plain_number<kEndStops>(p, end, c, precision);
-            if (p == nullptr)
-                return nullptr;
-            spec->precision = spec->max_width = static_cast<int16_t>(precision);
-        }
-    }
-    // The end of the text, and the stop byte at `end`, give no action.  Most
-    // conversions have no length letter, so the conversion character is the
-    // path laid out straight.
-    for (;; c = byte_at<kEndStops>(++p, end)) {
-        const uint8_t action = plain_spec_actions.action[c];
-        if (__builtin_expect(action == kPlainConversion, 1)) {
-            spec->conv = c;
-            return p;
-        }
-        if (action == kPlainRefuse)
-            return nullptr;
-        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
-    }
-}
-
-} // namespace
-
-namespace {
-
-// The list of "%s" -- the default format and the most frequent text -- which
-// the scan below would build: one 's' record over both characters.
-constexpr vel_spec_rec make_plain_string_spec() {
-    vel_spec_rec spec = fresh_spec();
-    spec.conv = 's';
-    spec.length = 2;
-    return spec;
-}
-
-constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
-
-// Writes the list of "%s" at the cursor under the room rule, with the scan's
-// result, 1 or -2.  `array_end` is the end of the spec array.
-//
-// Fast path for the default format: fuzz_spec_paths proves that it writes
-// what the general path writes for "%s".
-__attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
-                                                                  vel_spec_rec *array_end) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(array_end - slot > 1))
-        return -2;
-    slot[0] = plain_string_spec;
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return 1;
-}
-
-// Most format texts that begin with a conversion begin with one of the
-// common shape, and many are nothing more.  This reads such a first
-// conversion into the cursor's slot, under the scan's own room test, and
-// completes it as the scan would.  True when it is the whole text: the list
-// and its terminator are then written and the cursor moved.  Otherwise the
-// scan must run, from `resume` when it is set (after the record written
-// here), else from the start (the slot, perhaps written in part, is then
-// written whole again by the scan before the list ends).
-template <bool kEndStops>
-__attribute__((always_inline)) inline bool
-read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
-                        vel_spec_rec *array_end, const char *&resume) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
-        return false;
-    write_fresh_spec(slot);
-    const char *r = parse_plain_spec<kEndStops>(slot, text, end);
-    if (r == nullptr)
-        return false;
-    const char *next = r + 1;
-    slot->length = static_cast<int16_t>(next - text); // `offset` is 0
-    if (next < end) {
-        resume = next;
-        return false;
-    }
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return true;
-}
-
-// The bytes that end a stretch of a literal run in a spec list: '%' and the
-// backslash, and the bytes that may stand at a text's end.
-constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
 
 // Whether the byte at a text's end stops every scan of its spec list by
 // itself: the zero byte that ends a string, or the '}' or '/' that closes a
@@ -1645,6 +1494,178 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
         return parse_caller_spec_list<true>(handle, text, end);
     return parse_caller_spec_list<false>(handle, text, end);
 }
+
+/* ---- Fast paths ---- */
+
+// Each reads a common shape of input in fewer steps than the general path,
+// writing exactly what the general path writes.  The harness named at each
+// compares the two on the same input.
+
+namespace {
+
+// A descriptor of one role or modifier letter, the most frequent after the
+// empty one, taken whole: its end after the letter, or null when it is not
+// one.  The byte after a letter lies inside the string, since the letter is
+// no zero byte.
+__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
+                                                                             vel_field_rec *rec) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
+        return nullptr;
+    if (descriptor_tables.kind[c] == DescriptorClass::role) {
+        rec->flags = 0;
+        rec->role = c;
+        rec->number = 0;
+        return p + 1;
+    }
+    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        rec->flags = descriptor_tables.modifier_bit[c];
+        rec->role = 'V';
+        rec->number = 0;
+        return p + 1;
+    }
+    return nullptr;
+}
+
+// Reads the number of at most four digits that starts at `p`, whose first
+// digit is `c`, into `value`, and leaves in `c` the byte after it.  Four
+// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
+// position after the digits, or null at a fifth digit.
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *read_plain_number(const char *p, const char *end,
+                                                                    unsigned char &c, int &value) {
+    int n = c - '0';
+    c = byte_at<kEndStops>(++p, end);
+    for (int digits = 1; is_decimal_digit(static_cast<char>(c)); digits++) {
+        if (digits == 4)
+            return nullptr;
+        n = n * 10 + (c - '0');
+        c = byte_at<kEndStops>(++p, end);
+    }
+    value = n;
+    return p;
+}
+
+// The shape that nearly every conversion takes: '%', an optional '-' and
+// '#' in that order, an optional width, an optional '.' with an optional
+// precision, any length letters, and a conversion character other than 'D',
+// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds
+// what the general parser would add for such a text, applies the
+// completion's rule for `max_width`, and returns the conversion character's
+// position.  Anything else (another character, a fifth digit, a second '.',
+// the text's end) returns null with the slot partly written, to be made
+// fresh again and read by the general parser from the start.  Nothing here
+// reports, so no message can be lost or moved.  Each byte is read once, into
+// `c`: the record's byte members may alias the text, so a byte read again
+// after a store would be loaded again.
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *
+parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
+    const char *p = percent + 1;
+    unsigned char c = byte_at<kEndStops>(p, end);
+    if (c == '-') {
+        spec->left = 1;
+        c = byte_at<kEndStops>(++p, end);
+    }
+    if (c == '#') {
+        spec->alt = 1;
+        c = byte_at<kEndStops>(++p, end);
+    }
+    // `zero_pad` tells whether the first digit of the conversion is a '0'.
+    if (is_decimal_digit(static_cast<char>(c))) {
+        spec->zero_pad = c == '0' ? 1 : 0;
+        int width;
+        p = read_plain_number<kEndStops>(p, end, c, width);
+        if (p == nullptr)
+            return nullptr;
+        spec->width = static_cast<int16_t>(width);
+    }
+    if (c == '.') {
+        spec->dots = 1;
+        c = byte_at<kEndStops>(++p, end);
+        if (is_decimal_digit(static_cast<char>(c))) {
+            if (spec->zero_pad < 0)
+                spec->zero_pad = c == '0' ? 1 : 0;
+            int precision;
+            p = read_plain_number<kEndStops>(p, end, c, precision);
+            if (p == nullptr)
+                return nullptr;
+            spec->precision = spec->max_width = static_cast<int16_t>(precision);
+        }
+    }
+    // The end of the text, and the stop byte at `end`, give no action.  Most
+    // conversions have no length letter, so the conversion character is the
+    // path laid out straight.
+    for (;; c = byte_at<kEndStops>(++p, end)) {
+        const uint8_t action = plain_spec_actions.action[c];
+        if (__builtin_expect(action == kPlainConversion, 1)) {
+            spec->conv = c;
+            return p;
+        }
+        if (action == kPlainRefuse)
+            return nullptr;
+        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
+    }
+}
+
+// The list of "%s" -- the default format and the most frequent text -- which
+// the scan below would build: one 's' record over both characters.
+constexpr vel_spec_rec make_plain_string_spec() {
+    vel_spec_rec spec = fresh_spec();
+    spec.conv = 's';
+    spec.length = 2;
+    return spec;
+}
+
+constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
+
+// Writes the list of "%s" at the cursor under the room rule, with the scan's
+// result, 1 or -2.  `array_end` is the end of the spec array.
+//
+// Fast path for the default format: fuzz_spec_paths proves that it writes
+// what the general path writes for "%s".
+__attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
+                                                                  vel_spec_rec *array_end) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(array_end - slot > 1))
+        return -2;
+    slot[0] = plain_string_spec;
+    slot[1] = vel_spec_rec{};
+    handle->spec_next = slot + 2;
+    return 1;
+}
+
+// Most format texts that begin with a conversion begin with one of the
+// common shape, and many are nothing more.  This reads such a first
+// conversion into the cursor's slot, under the scan's own room test, and
+// completes it as the scan would.  True when it is the whole text: the list
+// and its terminator are then written and the cursor moved.  Otherwise the
+// scan must run, from `resume` when it is set (after the record written
+// here), else from the start (the slot, perhaps written in part, is then
+// written whole again by the scan before the list ends).
+template <bool kEndStops>
+__attribute__((always_inline)) inline bool
+read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
+                        vel_spec_rec *array_end, const char *&resume) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
+        return false;
+    write_fresh_spec(slot);
+    const char *r = parse_plain_spec<kEndStops>(slot, text, end);
+    if (r == nullptr)
+        return false;
+    const char *next = r + 1;
+    slot->length = static_cast<int16_t>(next - text); // `offset` is 0
+    if (next < end) {
+        resume = next;
+        return false;
+    }
+    slot[1] = vel_spec_rec{};
+    handle->spec_next = slot + 2;
+    return true;
+}
+
+} // namespace
 
 /* ---- Field splitting: field checks ---- */
 
