@@ -12,8 +12,7 @@
 //     trust a stop byte at `end`, the ample-room scan), with room and without;
 //   - the splitter's list of a field (parse_field_spec_list), with the text
 //     ending at the '}' or '/' after it, and every list that vel_parse_fields
-//     writes when the input is taken as a whole string;
-//   - the default format's list, written whole from a template.
+//     writes when the input is taken as a whole string.
 #include "vel_format.cpp"
 
 #include "fuzz_support.hpp"
@@ -90,27 +89,9 @@ void compare_conversion(const char *text, const char *p, const char *end) {
     FUZZ_CHECK(same_spec(plain, general));
 }
 
-void check_default_format() {
-    const char *text = vel_default_format;
-    const ListRun fast = run_list(4, 1, [](vel_parse_handle &h) {
-        return write_plain_string_list(&h, h.specs + h.spec_count);
-    });
-    const ListRun general =
-        run_list(4, 1, [&](vel_parse_handle &h) { return general_list(h, text, text + 2); });
-    expect_same(fast, general, 1);
-    for (uint32_t cap : {0u, 1u, 2u}) {
-        const ListRun tight = run_list(cap, cap, [](vel_parse_handle &h) {
-            return write_plain_string_list(&h, h.specs + h.spec_count);
-        });
-        FUZZ_CHECK(tight.rc == -2 && tight.cursor == cap);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool checked_default = (check_default_format(), true);
-    (void)checked_default;
     if (size < 3)
         return 0;
     const uint32_t cap = data[0] % (kMaxSlots + 1);

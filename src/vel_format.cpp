@@ -1608,33 +1608,6 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     }
 }
 
-// The list of "%s" -- the default format and the most frequent text -- which
-// the scan below would build: one 's' record over both characters.
-constexpr vel_spec_rec make_plain_string_spec() {
-    vel_spec_rec spec = fresh_spec();
-    spec.conv = 's';
-    spec.length = 2;
-    return spec;
-}
-
-constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
-
-// Writes the list of "%s" at the cursor under the room rule, with the scan's
-// result, 1 or -2.  `array_end` is the end of the spec array.
-//
-// Fast path for the default format: fuzz_spec_paths proves that it writes
-// what the general path writes for "%s".
-__attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
-                                                                  vel_spec_rec *array_end) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(array_end - slot > 1))
-        return -2;
-    slot[0] = plain_string_spec;
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return 1;
-}
-
 // Most format texts that begin with a conversion begin with one of the
 // common shape, and many are nothing more.  This reads such a first
 // conversion into the cursor's slot, under the scan's own room test, and
@@ -1927,7 +1900,8 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
                vel_role_wants_default_format(rec->role)) {
         rec->format = VEL_OFF_DEFAULT;
         rec->format_len = 2;
-        n = write_plain_string_list(handle, spec_end);
+        n = parse_field_spec_list(handle, vel_default_format, vel_default_format + 2,
+                                  vel_default_format, spec_end);
     } else {
         rec->format_len = 0;
     }
