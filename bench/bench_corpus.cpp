@@ -1,6 +1,7 @@
 // The realistic corpus through the parser, beside glibc's printf parser over
 // the printf equivalents of the same strings, in the same run.
 
+#include "abi_floor.hpp"
 #include "bump_allocator.hpp"
 #include "corpus.hpp"
 #include "vel_format.h"
@@ -87,6 +88,24 @@ BENCHMARK_CAPTURE(BM_corpus_parse_format, default_flags0, false, 0u);
 BENCHMARK_CAPTURE(BM_corpus_parse_format, default_check, false, VEL_PARSE_CHECK);
 BENCHMARK_CAPTURE(BM_corpus_parse_format, bump_flags0, true, 0u);
 BENCHMARK_CAPTURE(BM_corpus_parse_format, bump_check, true, VEL_PARSE_CHECK);
+
+// The floor: the ABI's own work for each string with no parsing (see
+// abi_floor.hpp), with the bump hooks.
+void BM_corpus_abi_floor(benchmark::State &state) {
+    verify_corpus();
+    const std::vector<FloorCase> cases = make_floor_cases(format_corpus());
+    vel_parse_handle h{};
+    use_bump_allocator(h);
+    for (auto _ : state) {
+        for (const FloorCase &c : cases) {
+            bump_reset();
+            benchmark::DoNotOptimize(vel_bench_abi_floor(&h, c));
+            benchmark::DoNotOptimize(h.fields);
+        }
+    }
+    set_strings_processed(state, cases.size());
+}
+BENCHMARK(BM_corpus_abi_floor);
 
 // The peer: what a caller could use instead, over the printf equivalents.
 void BM_corpus_parse_printf_format(benchmark::State &state) {

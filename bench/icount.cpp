@@ -16,6 +16,7 @@
 //
 // Without valgrind the program just runs the case.
 
+#include "abi_floor.hpp"
 #include "bump_allocator.hpp"
 #include "corpus.hpp"
 #include "large_inputs.hpp"
@@ -163,6 +164,22 @@ int corpus_format_bump(uint32_t flags) {
     return failures;
 }
 
+// The floor of the same corpus: the ABI's own work with no parsing.
+int corpus_abi_floor() {
+    static const std::vector<vel_bench::FloorCase> cases =
+        vel_bench::make_floor_cases(vel_bench::format_corpus());
+    static vel_parse_handle handle{};
+    vel_bench::use_bump_allocator(handle);
+    int failures = 0;
+    toggle_count();
+    for (const vel_bench::FloorCase &c : cases) {
+        vel_bench::bump_reset();
+        failures += vel_bench_abi_floor(&handle, c) != 0;
+    }
+    toggle_count();
+    return failures;
+}
+
 int corpus_printf() {
     const auto &corpus = vel_bench::printf_corpus();
     int types[64];
@@ -222,6 +239,8 @@ const Case kCases[] = {
     {"corpus_format_bump_check", "vel_parse_format",
      "vel_parse_format over the corpus, bump hooks, checks on",
      [] { return corpus_format_bump(VEL_PARSE_CHECK); }},
+    {"corpus_abi_floor", "vel_bench_abi_floor",
+     "the ABI's own work over the corpus with no parsing, bump hooks", corpus_abi_floor},
     {"corpus_printf", "parse_printf_format", "parse_printf_format over the printf corpus",
      [] { return corpus_printf(); }},
     {"corpus_fspecs", "vel_parse_fspecs", "vel_parse_fspecs over the printf corpus",

@@ -17,6 +17,8 @@ elseif(NOT VEL_FORMAT_SANITIZE STREQUAL "")
   set(vel_abi_skip "sanitizer build (${VEL_FORMAT_SANITIZE}): its instrumented library is not the one that ships")
 elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
   set(vel_abi_skip "${CMAKE_BUILD_TYPE} build: abidiff needs the debug info of a Debug build, as the dev preset makes")
+elseif(CMAKE_CROSSCOMPILING)
+  set(vel_abi_skip "cross build for ${CMAKE_SYSTEM_PROCESSOR}: the baseline describes the x86-64 library")
 elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # clang describes the same types in other words (an exported array by its
   # definition's length, say), which abidiff would report as changes.

@@ -1,7 +1,10 @@
 // The vel format-string parser: one file, laid out in the order the data
-// flows -- the parse frame (records, reports, printable copies), the field
-// descriptor vocabulary and parser, the conversion spec parsers, the field
-// splitter with its checks, and finally the parse entry that ties them up.
+// flows -- the records and their helpers; the byte-class tables; the scanning
+// kernels, where every use of the instruction set lives; reports and
+// printable copies; the descriptor vocabulary and parser; the conversion spec
+// parser, its completion and the spec-list scan; the fast paths, each proven
+// against the general path by the fuzz harness it names; the field checks and
+// the field splitter; and the parse entry that ties them up.
 
 #include "vel_format.h"
 
@@ -12,17 +15,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// On x86-64 without AVX2 in the build's baseline, the size count has a
-// second version for processors that have it, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__) && !defined(__AVX2__)
-#define VEL_COUNT_AVX2 1
-#include <immintrin.h>
-#endif
 
 /* ---- Parse frame: records ---- */
 
@@ -46,90 +38,19 @@ constexpr vel_spec_rec fresh_spec() {
     return spec;
 }
 
-/* ---- Scanning: finding the next byte of a set ---- */
+// The fast paths, defined in their own section after the general paths that
+// they shorten and that they are proven against.
+__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
+                                                                             vel_field_rec *rec);
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *
+parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
+template <bool kEndStops>
+__attribute__((always_inline)) inline bool
+read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
+                        vel_spec_rec *array_end, const char *&resume);
 
-// The scanners look for the first byte of a small fixed set in [p, end),
-// where `end` is the string's zero byte or a text's end.  Every 16-byte load
-// lies inside [lo, end), bytes the caller owns and has already handed over,
-// so no load can touch the next page and sanitizer builds see no stray read:
-// runs of 16 bytes are compared at once with unaligned loads, and a tail
-// shorter than 16 bytes is read as the last 16 bytes before `end` when at
-// least that many lie above `lo`, one byte at a time otherwise.  Only
-// find_first_stopped also reads the byte at `end` itself, which its callers
-// make one of its stop bytes.  The zero byte needs no test of its own: it is
-// `end`.
-
-#if defined(__SSE2__)
-
-inline __m128i load16(const char *p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline __m128i bytes_equal(__m128i v, char c) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-}
-
-// One bit per byte of the 16: set where the byte belongs to the set.
-template <char... Set> inline unsigned set_mask(__m128i v) {
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, bytes_equal(v, Set))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
-
-#endif
-
-template <char... Set> inline bool in_set(char c) {
-    return ((c == Set) || ...);
-}
-
-// The first position in [p, end) that holds a byte of `Set`, or `end`.
-template <char... Set>
-__attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
-                                                             const char *end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        if (const unsigned hits = set_mask<Set...>(load16(p)); hits != 0)
-            return p + __builtin_ctz(hits);
-        // A long run: look at 64 bytes per step, the OR of four masks
-        // telling whether any of them holds a hit.
-        while (end - p >= 16 + 64) {
-            const __m128i a = load16(p + 16), b = load16(p + 32);
-            const __m128i c = load16(p + 48), d = load16(p + 64);
-            __m128i any = _mm_setzero_si128();
-            ((any = _mm_or_si128(
-                  any, _mm_or_si128(_mm_or_si128(bytes_equal(a, Set), bytes_equal(b, Set)),
-                                    _mm_or_si128(bytes_equal(c, Set), bytes_equal(d, Set))))),
-             ...);
-            if (_mm_movemask_epi8(any) != 0)
-                break; // the 16-byte steps find the exact position
-            p += 64;
-        }
-    }
-    if (p < end && end - lo >= 16) {
-        const long skip = 16 - (end - p); // bytes of the last 16 already looked at
-        const unsigned hits = set_mask<Set...>(load16(end - 16)) >> skip;
-        return hits != 0 ? p + __builtin_ctz(hits) : end;
-    }
-#else
-    (void)lo;
-#endif
-    while (p < end && !in_set<Set...>(*p))
-        p++;
-    return p;
-}
-
-// As find_first, for runs that are most often a few bytes long, like the
-// literal text between two conversions: the first `kNear` bytes are looked at
-// one at a time, which costs less than setting up a 16-byte comparison.
-template <int kNear, char... Set>
-__attribute__((always_inline)) inline const char *find_first_near(const char *lo, const char *p,
-                                                                  const char *end) {
-#pragma GCC unroll 4
-    for (int i = 0; i < kNear; i++, p++)
-        if (p == end || in_set<Set...>(*p))
-            return p;
-    return find_first<Set...>(lo, p, end);
-}
+/* ---- Byte classes: stop tables ---- */
 
 // One flag per byte value.
 struct ByteTable {
@@ -145,6 +66,403 @@ template <char... Set> constexpr ByteTable make_stop_bytes() {
 }
 
 template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>();
+
+/* ---- Byte classes: descriptors ---- */
+
+// What one byte of a descriptor means when it stands on its own.
+enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
+
+struct DescriptorTables {
+    DescriptorClass kind[256];
+    uint64_t modifier_bit[256];
+};
+
+constexpr DescriptorTables make_descriptor_tables() {
+    DescriptorTables t{};
+    for (auto &k : t.kind)
+        k = DescriptorClass::other;
+    t.kind[0] = DescriptorClass::end;
+    for (const char *c = "/:}"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
+    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
+    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = DescriptorClass::digit;
+    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
+    const struct {
+        char letter;
+        uint64_t bit;
+    } letters[] = {
+        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
+        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
+        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
+        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
+        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
+    };
+    for (const auto &l : letters) {
+        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
+        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
+    }
+    return t;
+}
+
+constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
+
+/* ---- Byte classes: conversion specs ---- */
+
+// What one character of a conversion spec does.
+enum class SpecClass : uint8_t {
+    skip,
+    left,
+    alt,
+    dot,
+    int_size,
+    jn,
+    h,
+    j,
+    l,
+    q,
+    t,
+    z,
+    digit,
+    star,
+    conversion,
+    nul,
+    unsupported
+};
+
+constexpr auto make_spec_classes() {
+    struct {
+        SpecClass kind[256];
+    } t{};
+    for (auto &k : t.kind)
+        k = SpecClass::skip;
+    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
+    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
+    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
+    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
+    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
+    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
+    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
+    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
+    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
+    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
+    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
+    for (unsigned char c = '0'; c <= '9'; c++)
+        t.kind[c] = SpecClass::digit;
+    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
+    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
+        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
+    t.kind[0] = SpecClass::nul;
+    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
+    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
+    return t;
+}
+
+constexpr auto spec_classes = make_spec_classes();
+
+// What the common-shape reader below does with a byte after the numbers:
+// ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
+// or adds one to a length letter's counter, the member that
+// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
+// `l_count`, are rare enough to be left to the general parser.
+constexpr uint8_t kPlainRefuse = 0;
+constexpr uint8_t kPlainConversion = 0xff;
+
+// Each length letter's class and its counter, from action 1 on.
+constexpr struct {
+    SpecClass letter;
+    uint8_t vel_spec_rec::*counter;
+} kPlainCounters[] = {
+    {SpecClass::skip, nullptr}, // action 0 gives up
+    {SpecClass::h, &vel_spec_rec::h_count},
+    {SpecClass::j, &vel_spec_rec::j_count},
+    {SpecClass::l, &vel_spec_rec::l_count},
+    {SpecClass::q, &vel_spec_rec::q_count},
+    {SpecClass::t, &vel_spec_rec::t_count},
+    {SpecClass::z, &vel_spec_rec::z_count},
+};
+
+constexpr auto make_plain_spec_actions() {
+    struct {
+        uint8_t action[256];
+    } t{};
+    for (int c = 0; c < 256; c++) {
+        if (spec_classes.kind[c] == SpecClass::conversion)
+            t.action[c] = kPlainConversion;
+        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
+            if (spec_classes.kind[c] == kPlainCounters[k].letter)
+                t.action[c] = k;
+        }
+    }
+    for (const char *c = "DOU"; *c != '\0'; c++)
+        t.action[static_cast<unsigned char>(*c)] = kPlainRefuse;
+    return t;
+}
+
+constexpr auto plain_spec_actions = make_plain_spec_actions();
+
+// The bytes that end a stretch of a literal run in a spec list: '%' and the
+// backslash, and the bytes that may stand at a text's end.
+constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
+
+/* ---- Scanning kernels ---- */
+
+// Everything that depends on the instruction set lives in this section,
+// behind a few plain functions that the parser calls:
+//   find_first<Set...>(lo, p, end)  the first byte of a set in [p, end), or end
+//   stop_mask16<Set...>(p)          which of the 16 bytes from p are in a set
+//   count_size_bytes(p, end)        the '{' and newlines, and the '%', in [p, end)
+// and find_first_near and find_first_stopped, built on find_first.
+//
+// x86-64 builds take SSE2, and for the size count of long strings AVX2 when
+// the processor has it (chosen at run time, or always when the build's
+// baseline has it); aarch64 builds take NEON.  The scalar kernels, a 64-bit
+// word at a time, are compiled by every build and serve short tails; a build
+// configured with VEL_FORMAT_SIMD=scalar (VEL_FORMAT_SIMD_SCALAR) uses them
+// alone and compiles no vector code.
+//
+// Loads: every load lies inside [lo, end), bytes the caller owns and has
+// already handed over, so no load can touch the next page and sanitizer
+// builds see no stray read: runs of 16 bytes are compared at once with
+// unaligned loads, and a tail shorter than 16 bytes is read as the last 16
+// bytes before `end` when at least that many lie above `lo`, one word or byte
+// at a time otherwise.  Only find_first_stopped also reads the byte at `end`
+// itself, which its callers make one of its stop bytes.  The zero byte needs
+// no test of its own: it is `end`.
+
+} // namespace
+
+#if defined(VEL_FORMAT_SIMD_SCALAR)
+#define VEL_SIMD_VECTORS 0
+#elif defined(__SSE2__)
+#define VEL_SIMD_VECTORS 1
+#define VEL_SIMD_SSE2 1
+#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEL_SIMD_AVX2_COUNT 1
+#include <immintrin.h>
+#endif
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#define VEL_SIMD_VECTORS 1
+#define VEL_SIMD_NEON 1
+#include <arm_neon.h>
+#else
+#define VEL_SIMD_VECTORS 0
+#endif
+
+namespace {
+
+template <char... Set> inline bool in_set(char c) {
+    return ((c == Set) || ...);
+}
+
+struct EstimateCounts {
+    size_t braces_and_newlines = 0;
+    size_t percents = 0;
+};
+
+// -- Scalar kernels: a 64-bit word at a time --
+
+constexpr uint64_t kByteOnes = 0x0101010101010101u;
+constexpr uint64_t kByteLow7 = 0x7f7f7f7f7f7f7f7fu;
+
+inline uint64_t load8(const char *p) {
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of each byte of `word` that is zero, and no other bit: no
+// carry crosses a byte, so no byte is marked by its neighbour.
+inline uint64_t zero_bytes(uint64_t word) {
+    return ~(((word & kByteLow7) + kByteLow7) | word | kByteLow7);
+}
+
+// The high bit of each byte of `word` that belongs to `Set`.
+template <char... Set> inline uint64_t set_bytes8(uint64_t word) {
+    return (zero_bytes(word ^ (kByteOnes * static_cast<unsigned char>(Set))) | ...);
+}
+
+// How many bytes set_bytes8 marked.
+inline size_t count_marked_bytes(uint64_t marks) {
+    return static_cast<size_t>(((marks >> 7) * kByteOnes) >> 56);
+}
+
+template <char... Set> const char *find_first_scalar(const char *p, const char *end) {
+    // The first marked byte is the lowest one only in little-endian order.
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        for (; end - p >= 8; p += 8) {
+            if (const uint64_t hits = set_bytes8<Set...>(load8(p)); hits != 0)
+                return p + __builtin_ctzll(hits) / 8;
+        }
+    }
+    while (p < end && !in_set<Set...>(*p))
+        p++;
+    return p;
+}
+
+EstimateCounts count_size_bytes_scalar(const char *p, const char *end) {
+    EstimateCounts n;
+    for (; end - p >= 8; p += 8) {
+        const uint64_t word = load8(p);
+        n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
+        n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+    }
+    for (; p < end; p++) {
+        n.braces_and_newlines += (*p == '{') | (*p == '\n');
+        n.percents += *p == '%';
+    }
+    return n;
+}
+
+// -- 16-byte vectors: SSE2 or NEON --
+
+#if defined(VEL_SIMD_SSE2)
+
+using Vec16 = __m128i;
+
+inline Vec16 load16(const char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+inline void store16(char *p, Vec16 v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+// 0xff in each lane whose byte belongs to `Set`, else 0.
+template <char... Set> inline Vec16 set_lanes(Vec16 v) {
+    Vec16 hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(Set)))), ...);
+    return hits;
+}
+
+inline Vec16 either(Vec16 a, Vec16 b) {
+    return _mm_or_si128(a, b);
+}
+
+inline bool any_lane(Vec16 lanes) {
+    return _mm_movemask_epi8(lanes) != 0;
+}
+
+// One bit per lane, the first lane lowest.
+constexpr int kMaskBitsPerByte = 1;
+inline uint64_t lane_mask(Vec16 lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+}
+
+#elif defined(VEL_SIMD_NEON)
+
+using Vec16 = uint8x16_t;
+
+inline Vec16 load16(const char *p) {
+    return vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+}
+
+inline void store16(char *p, Vec16 v) {
+    vst1q_u8(reinterpret_cast<uint8_t *>(p), v);
+}
+
+template <char... Set> inline Vec16 set_lanes(Vec16 v) {
+    Vec16 hits = vdupq_n_u8(0);
+    ((hits = vorrq_u8(hits, vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(Set))))), ...);
+    return hits;
+}
+
+inline Vec16 either(Vec16 a, Vec16 b) {
+    return vorrq_u8(a, b);
+}
+
+inline bool any_lane(Vec16 lanes) {
+    return vmaxvq_u8(lanes) != 0;
+}
+
+// Four bits per lane, the first lane lowest: NEON has no byte mask move, and
+// narrowing each 16-bit pair by 4 bits keeps one nibble of each lane.
+constexpr int kMaskBitsPerByte = 4;
+inline uint64_t lane_mask(Vec16 lanes) {
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(lanes), 4)), 0);
+}
+
+#else
+
+constexpr int kMaskBitsPerByte = 1;
+
+#endif
+
+// Whether the parser may keep 16-byte stop masks (stop_mask16) of a block
+// and read later stops from them; the scalar build scans instead.
+constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
+
+// A mask of stop_mask16 without the marks of its first `k` bytes (k < 16).
+[[maybe_unused]] inline uint64_t marks_after(uint64_t mask, long k) {
+    return mask >> (k * kMaskBitsPerByte);
+}
+
+// The byte index of the first mark of a non-zero mask.
+[[maybe_unused]] inline long first_marked(uint64_t mask) {
+    return __builtin_ctzll(mask) / kMaskBitsPerByte;
+}
+
+// The marks of the bytes of `Set` among the 16 bytes from `p`, all of which
+// must be readable.
+template <char... Set> inline uint64_t stop_mask16(const char *p) {
+#if VEL_SIMD_VECTORS
+    return lane_mask(set_lanes<Set...>(load16(p)));
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 16; i++)
+        mask |= uint64_t{in_set<Set...>(p[i])} << i;
+    return mask;
+#endif
+}
+
+// The first position in [p, end) that holds a byte of `Set`, or `end`.
+template <char... Set>
+__attribute__((always_inline)) inline const char *find_first(const char *lo, const char *p,
+                                                             const char *end) {
+#if VEL_SIMD_VECTORS
+    for (; end - p >= 16; p += 16) {
+        if (const uint64_t hits = lane_mask(set_lanes<Set...>(load16(p))); hits != 0)
+            return p + first_marked(hits);
+        // A long run: look at 64 bytes per step, the OR of four blocks'
+        // lanes telling whether any of them holds a hit.
+        while (end - p >= 16 + 64) {
+            const Vec16 any = either(
+                either(set_lanes<Set...>(load16(p + 16)), set_lanes<Set...>(load16(p + 32))),
+                either(set_lanes<Set...>(load16(p + 48)), set_lanes<Set...>(load16(p + 64))));
+            if (any_lane(any))
+                break; // the 16-byte steps find the exact position
+            p += 64;
+        }
+    }
+    if (p < end && end - lo >= 16) {
+        const long seen = 16 - (end - p); // bytes of the last 16 already looked at
+        const uint64_t hits = marks_after(stop_mask16<Set...>(end - 16), seen);
+        return hits != 0 ? p + first_marked(hits) : end;
+    }
+    while (p < end && !in_set<Set...>(*p))
+        p++;
+    return p;
+#else
+    (void)lo;
+    return find_first_scalar<Set...>(p, end);
+#endif
+}
+
+// As find_first, for runs that are most often a few bytes long, like the
+// literal text between two conversions: the first `kNear` bytes are looked at
+// one at a time, which costs less than setting up a 16-byte comparison.
+template <int kNear, char... Set>
+__attribute__((always_inline)) inline const char *find_first_near(const char *lo, const char *p,
+                                                                  const char *end) {
+#pragma GCC unroll 4
+    for (int i = 0; i < kNear; i++, p++)
+        if (p == end || in_set<Set...>(*p))
+            return p;
+    return find_first<Set...>(lo, p, end);
+}
 
 // As find_first, for runs that are most often short, like the literal text
 // between two fields, where the byte at `end` is one that `kStops` stops at
@@ -162,6 +480,222 @@ __attribute__((always_inline)) inline const char *find_first_stopped(const char 
         if (kStops.on[static_cast<unsigned char>(*p)])
             return p;
     return find_first<Set...>(lo, p, end);
+}
+
+// -- Record copies --
+
+// Copies a record of 32 bytes or more whole from `from`, a constant template
+// most often: the vector loads of a template stay in registers over a loop.
+template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
+#if VEL_SIMD_VECTORS
+    static_assert(sizeof(Rec) >= 32 && sizeof(Rec) < 64);
+    const auto *src = reinterpret_cast<const char *>(&from);
+    auto *dst = reinterpret_cast<char *>(to);
+    store16(dst, load16(src));
+    store16(dst + 16, load16(src + 16));
+    if constexpr (sizeof(Rec) >= 48)
+        store16(dst + 32, load16(src + 32));
+    constexpr size_t kWhole = sizeof(Rec) / 16 * 16;
+    if constexpr (sizeof(Rec) > kWhole)
+        memcpy(dst + kWhole, src + kWhole, sizeof(Rec) - kWhole);
+#else
+    memcpy(to, &from, sizeof(Rec));
+#endif
+}
+
+// -- The size count --
+
+#if VEL_SIMD_VECTORS
+
+// The lanes to keep of a string's last block, loaded over bytes partly
+// counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+alignas(32) constexpr uint8_t kTailMask[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+inline const char *tail_mask(long offset) {
+    return reinterpret_cast<const char *>(kTailMask) + offset;
+}
+
+#endif
+
+#if defined(VEL_SIMD_SSE2)
+
+// Adds the byte counts of one 16-byte block to the accumulators: a compare
+// yields -1 per matching byte, so subtracting it counts up in each lane.
+inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
+    breaks = _mm_sub_epi8(breaks, set_lanes<'{', '\n'>(v));
+    percents = _mm_sub_epi8(percents, set_lanes<'%'>(v));
+}
+
+// As count_block, on the lanes of `keep` only.
+inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
+    breaks = _mm_sub_epi8(breaks, _mm_and_si128(set_lanes<'{', '\n'>(v), keep));
+    percents = _mm_sub_epi8(percents, _mm_and_si128(set_lanes<'%'>(v), keep));
+}
+
+// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
+inline size_t lane_sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
+           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
+}
+
+// The size count of a string of 16 bytes or more, 16 bytes at a time.  Byte
+// lanes count to at most 255: while more is left than 254 blocks and the
+// last 16 bytes, a long string goes in rounds of 252 blocks, four at a time,
+// and the rest goes in one more round, as nearly every string goes whole.
+EstimateCounts count_size_bytes_sse2(const char *p, const char *end) {
+    EstimateCounts n;
+    constexpr long kRoundBlocks = 252;
+    static_assert(kRoundBlocks % 4 == 0);
+    while (end - p > 255 * 16) {
+        __m128i breaks = _mm_setzero_si128();
+        __m128i percents = _mm_setzero_si128();
+        for (const char *const stop = p + kRoundBlocks * 16; p < stop; p += 64) {
+            count_block(load16(p), breaks, percents);
+            count_block(load16(p + 16), breaks, percents);
+            count_block(load16(p + 32), breaks, percents);
+            count_block(load16(p + 48), breaks, percents);
+        }
+        n.braces_and_newlines += lane_sum(breaks);
+        n.percents += lane_sum(percents);
+    }
+    // The last 16 bytes, inside the string, are counted first, less the
+    // bytes that the blocks before them hold.
+    __m128i breaks = _mm_setzero_si128();
+    __m128i percents = _mm_setzero_si128();
+    const long blocks = (end - p - 1) / 16;
+    count_block_lanes(load16(end - 16), load16(tail_mask(16 + (end - p - blocks * 16))), breaks,
+                      percents);
+    for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+        count_block(load16(p), breaks, percents);
+    n.braces_and_newlines += lane_sum(breaks);
+    n.percents += lane_sum(percents);
+    return n;
+}
+
+#endif
+
+#if defined(VEL_SIMD_NEON)
+
+// The size count of a string of 16 bytes or more, 16 bytes at a time: each
+// round takes at most 255 blocks, as many as a byte lane counts, before the
+// last 16 bytes, which are counted last, less the bytes counted already.
+EstimateCounts count_size_bytes_neon(const char *p, const char *end) {
+    EstimateCounts n;
+    while (end - p > 16) {
+        const long left = (end - p - 1) / 16;
+        const long blocks = left < 255 ? left : 255;
+        uint8x16_t breaks = vdupq_n_u8(0);
+        uint8x16_t percents = vdupq_n_u8(0);
+        for (const char *const stop = p + blocks * 16; p < stop; p += 16) {
+            const Vec16 v = load16(p);
+            breaks = vsubq_u8(breaks, set_lanes<'{', '\n'>(v));
+            percents = vsubq_u8(percents, set_lanes<'%'>(v));
+        }
+        n.braces_and_newlines += vaddlvq_u8(breaks);
+        n.percents += vaddlvq_u8(percents);
+    }
+    const Vec16 keep = load16(tail_mask(16 + (end - p)));
+    const Vec16 v = load16(end - 16);
+    n.braces_and_newlines +=
+        vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep), vdupq_n_u8(1)));
+    n.percents += vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'%'>(v), keep), vdupq_n_u8(1)));
+    return n;
+}
+
+#endif
+
+#if defined(VEL_SIMD_AVX2_COUNT)
+
+__attribute__((target("avx2"))) inline __m256i load32(const char *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// As count_block, on 32 bytes.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+                                                          __m256i &percents) {
+    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
+                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
+    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+}
+
+__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// The size count with 32-byte loads, for strings of at least 32 bytes on
+// processors with AVX2.
+__attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
+                                                                     const char *end) {
+    EstimateCounts n;
+    while (end - p >= 32) {
+        // Byte lanes count to at most 255: one round takes 255 blocks at most.
+        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
+        const char *const stop = p + blocks * 32;
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        for (; stop - p >= 128; p += 128) {
+            count_block32(load32(p), breaks, percents);
+            count_block32(load32(p + 32), breaks, percents);
+            count_block32(load32(p + 64), breaks, percents);
+            count_block32(load32(p + 96), breaks, percents);
+        }
+        for (; p < stop; p += 32)
+            count_block32(load32(p), breaks, percents);
+        n.braces_and_newlines += lane_sum32(breaks);
+        n.percents += lane_sum32(percents);
+    }
+    if (p < end) {
+        // The last 32 bytes, with the lanes already counted masked off.
+        const __m256i keep = load32(tail_mask(end - p));
+        __m256i breaks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        count_block32(load32(end - 32), breaks, percents);
+        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
+        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
+    }
+    return n;
+}
+
+// Strings shorter than this are counted 16 bytes at a time: the 32-byte
+// count would save less than the test for the processor costs.
+constexpr long kCountAvx2Min = 256;
+
+inline bool has_avx2() {
+#if defined(__AVX2__)
+    return true; // the build's baseline
+#else
+    return __builtin_cpu_supports("avx2");
+#endif
+}
+
+#endif
+
+// Counts '{' and newlines together, and '%', in [p, end).  Kept out of line:
+// the parse entry has registers enough to keep only its call.
+__attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const char *end) {
+#if defined(VEL_SIMD_AVX2_COUNT)
+    if (end - p >= kCountAvx2Min && has_avx2())
+        return count_size_bytes_avx2(p, end);
+#endif
+#if defined(VEL_SIMD_SSE2)
+    if (end - p >= 16)
+        return count_size_bytes_sse2(p, end);
+#elif defined(VEL_SIMD_NEON)
+    if (end - p >= 16)
+        return count_size_bytes_neon(p, end);
+#endif
+    return count_size_bytes_scalar(p, end);
 }
 
 /* ---- Parse frame: reports ---- */
@@ -344,50 +878,6 @@ static_assert(groups_first_bytes(vel_role_names) && groups_first_bytes(vel_modif
 constexpr NameIndex role_name_index = make_name_index(vel_role_names);
 constexpr NameIndex modifier_name_index = make_name_index(vel_modifier_names);
 
-// What one byte of a descriptor means when it stands on its own.
-enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
-
-struct DescriptorTables {
-    DescriptorClass kind[256];
-    uint64_t modifier_bit[256];
-};
-
-constexpr DescriptorTables make_descriptor_tables() {
-    DescriptorTables t{};
-    for (auto &k : t.kind)
-        k = DescriptorClass::other;
-    t.kind[0] = DescriptorClass::end;
-    for (const char *c = "/:}"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
-    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
-    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = DescriptorClass::digit;
-    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
-    const struct {
-        char letter;
-        uint64_t bit;
-    } letters[] = {
-        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
-        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
-        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
-        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
-        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
-    };
-    for (const auto &l : letters) {
-        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
-        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
-    }
-    return t;
-}
-
-constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
-
-} // namespace
-
-namespace {
-
 // Whether `name` is at most `n` bytes long and strncmp(name, word, n) is 0,
 // in one pass: the bytes agree up to the name's zero byte within `n`, or for
 // all `n` bytes with the zero byte right after them.  The first byte decides
@@ -486,6 +976,10 @@ inline bool ends_long_word(char c) {
 
 // The body of vel_parse_roles, inlined into the field splitter.  `numbered`
 // is set when the descriptor gives the field a number other than 0.
+//
+// Fast path: read_one_letter_descriptor, unless `kOneLetter` is false.
+// fuzz_field_paths proves that it agrees with the loop below.
+template <bool kOneLetter = true>
 __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
@@ -493,24 +987,10 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    // One role or modifier letter, the most frequent descriptor after the
-    // empty one, is taken whole.  The byte after a letter lies inside the
-    // string, since the letter is no zero byte.
-    if (const unsigned char c = static_cast<unsigned char>(*p);
-        descriptor_tables.kind[c] != DescriptorClass::end &&
-        descriptor_tables.kind[static_cast<unsigned char>(p[1])] == DescriptorClass::end) {
-        if (descriptor_tables.kind[c] == DescriptorClass::role) {
-            rec->flags = 0;
-            rec->role = c;
-            rec->number = 0;
-            return p + 1;
-        }
-        if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-            rec->flags = descriptor_tables.modifier_bit[c];
-            rec->role = 'V';
-            rec->number = 0;
-            return p + 1;
-        }
+    if (kOneLetter &&
+        descriptor_tables.kind[static_cast<unsigned char>(*p)] != DescriptorClass::end) {
+        if (const char *after = read_one_letter_descriptor(p, rec); after != nullptr)
+            return after;
     }
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -594,106 +1074,6 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
 /* ---- Conversion specs: conversion spec parser ---- */
 
 namespace {
-
-// What one character of a conversion spec does.
-enum class SpecClass : uint8_t {
-    skip,
-    left,
-    alt,
-    dot,
-    int_size,
-    jn,
-    h,
-    j,
-    l,
-    q,
-    t,
-    z,
-    digit,
-    star,
-    conversion,
-    nul,
-    unsupported
-};
-
-constexpr auto make_spec_classes() {
-    struct {
-        SpecClass kind[256];
-    } t{};
-    for (auto &k : t.kind)
-        k = SpecClass::skip;
-    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
-    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
-    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
-    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
-    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
-    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
-    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
-    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
-    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
-    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
-    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = SpecClass::digit;
-    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
-    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
-    t.kind[0] = SpecClass::nul;
-    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
-    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
-    return t;
-}
-
-constexpr auto spec_classes = make_spec_classes();
-
-// What the common-shape reader below does with a byte after the numbers:
-// ends the conversion with it (kPlainConversion), gives up (0), or adds one
-// to a length letter's counter, whose byte offset in the record the entry
-// is.  'D', 'O' and 'U', which also set `l_count`, are rare enough to be left
-// to the general parser.
-constexpr uint8_t kPlainConversion = 0xff;
-
-// Each length letter's class and the offset of its counter in the record.
-constexpr struct {
-    SpecClass letter;
-    size_t counter;
-} kLengthCounters[] = {
-    {SpecClass::h, offsetof(vel_spec_rec, h_count)},
-    {SpecClass::j, offsetof(vel_spec_rec, j_count)},
-    {SpecClass::l, offsetof(vel_spec_rec, l_count)},
-    {SpecClass::q, offsetof(vel_spec_rec, q_count)},
-    {SpecClass::t, offsetof(vel_spec_rec, t_count)},
-    {SpecClass::z, offsetof(vel_spec_rec, z_count)},
-};
-
-constexpr bool counters_read_as_actions() {
-    for (const auto &length : kLengthCounters) {
-        if (length.counter == 0 || length.counter >= kPlainConversion)
-            return false;
-    }
-    return true;
-}
-static_assert(counters_read_as_actions(),
-              "no counter's offset may read as giving up or as the conversion");
-
-constexpr auto make_plain_spec_actions() {
-    struct {
-        uint8_t action[256];
-    } t{};
-    for (int c = 0; c < 256; c++) {
-        if (spec_classes.kind[c] == SpecClass::conversion)
-            t.action[c] = kPlainConversion;
-        for (const auto &length : kLengthCounters) {
-            if (spec_classes.kind[c] == length.letter)
-                t.action[c] = static_cast<uint8_t>(length.counter);
-        }
-    }
-    for (const char *c = "DOU"; *c != '\0'; c++)
-        t.action[static_cast<unsigned char>(*c)] = 0;
-    return t;
-}
-
-constexpr auto plain_spec_actions = make_plain_spec_actions();
 
 inline bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
@@ -826,24 +1206,14 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
     return parse_spec_body(handle, spec, before, end, text);
 }
 
-/* ---- Conversion specs: spec list parser ---- */
+/* ---- Conversion specs: completion and spec list parser ---- */
 
 namespace {
 
-// Makes `slot` a fresh spec slot.  With SSE2 the record is two 16-byte stores
-// and one of four bytes, whose values stay in registers over a whole list.
+// Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
-#if defined(__SSE2__)
-    static_assert(sizeof(vel_spec_rec) == 36);
     static constexpr vel_spec_rec fresh = fresh_spec();
-    const auto *from = reinterpret_cast<const char *>(&fresh);
-    auto *to = reinterpret_cast<char *>(slot);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), load16(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), load16(from + 16));
-    memcpy(to + 32, from + 32, 4);
-#else
-    *slot = fresh_spec();
-#endif
+    copy_record(slot, fresh);
 }
 
 // Fills in what follows from the whole conversion once it has ended at `r`.
@@ -868,6 +1238,293 @@ template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
 // always be read.
 template <bool kEndStops> inline unsigned char byte_at(const char *p, const char *end) {
     return in_text<kEndStops>(p, end) ? static_cast<unsigned char>(*p) : 0;
+}
+
+// Whether the byte at a text's end stops every scan of its spec list by
+// itself: the zero byte that ends a string, or the '}' or '/' that closes a
+// field's format text.  None of them is '%', a backslash, a conversion
+// character or a byte a conversion goes on with, so the scans need not test
+// their place against `end` before each byte.
+inline bool ends_at_stop_byte(const char *end) {
+    return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
+}
+
+// The position after the backslash at `p` in a spec list's text and the
+// byte it takes with it, unless that is the text's end or the string's zero
+// byte.
+inline const char *past_escape(const char *p, const char *end) {
+    return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
+}
+
+// Where the scan of a literal run stops next: the first '%' or backslash from
+// `p` on, or `end`.  The first four bytes are looked at one at a time, so
+// that a run of a byte or two before a conversion costs little.  With
+// `kEndStops` the stop byte at `end` keeps the table lookups from passing it,
+// and a zero byte, '}' or '/' inside a caller's text also stops them.
+template <bool kEndStops>
+__attribute__((always_inline)) inline const char *next_run_stop(const char *lo, const char *p,
+                                                                const char *end) {
+    if constexpr (kEndStops)
+        return find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
+    else
+        return find_first_near<4, '%', '\\'>(lo, p, end);
+}
+
+// Writes the literal run [run, run_end) of the text at `text` into `slot`.
+inline void write_run(vel_spec_rec *slot, const char *text, const char *run, const char *run_end) {
+    *slot = vel_spec_rec{};
+    slot->conv = '+';
+    slot->offset = offset16(text, run);
+    slot->length = static_cast<int16_t>(run_end - run);
+}
+
+// Reads the conversion whose '%' is at `p` into the fresh slot `slot` with
+// the general parser, after its leading '@' group if it has one, and
+// completes it.  Returns the position of its last byte (its conversion
+// character, or `end`), or null when the general parser rejects it.  An '@'
+// group that is not closed leaves no body to parse: the record then ends at
+// `end` like a conversion without a conversion character, and `ends_list` is
+// set, since nothing after it is scanned.
+const char *read_conversion(vel_parse_handle *handle, vel_spec_rec *slot, const char *text,
+                            const char *p, const char *end, bool &ends_list) {
+    const char *before = p;
+    if (p + 1 < end && p[1] == '@') {
+        const char *q = p + 2;
+        while (q < end && *q != '@') {
+            if (*q == '*')
+                slot->at_stars++;
+            q++;
+        }
+        slot->at_length = static_cast<int16_t>(q - p);
+        if (q == end) {
+            slot->conv = static_cast<uint8_t>(*end);
+            complete_spec(slot, text, p, end);
+            ends_list = true;
+            return end;
+        }
+        before = q;
+    }
+    const char *r = parse_spec_body(handle, slot, before, end, text);
+    if (r == nullptr)
+        return nullptr;
+    complete_spec(slot, text, p, r);
+    return r;
+}
+
+// The spec list parser proper.  `lo` is the lowest address the scans may load
+// from: the text's start for a caller's text, the string's start within a
+// field.  `kEndStops` says that the text ends at a stop byte (see
+// ends_at_stop_byte).  `resume`, when given, is where the scan goes on after
+// the text's first record, a conversion that the caller has written into the
+// cursor's slot and completed as the scan would (read_leading_plain_spec).
+//
+// Fast path: each conversion is read first by the common-shape reader
+// (parse_plain_spec), and by the general parser (read_conversion) only when
+// that reader refuses it.  fuzz_spec_paths proves that both give the same
+// records, and that every list agrees with the list of the general parser
+// alone, with the text ending at a stop byte and not, with room and without.
+template <bool kEndStops, bool kAmple = false, bool kPlain = true>
+__attribute__((always_inline)) inline int
+scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
+               vel_spec_rec *array_end, const char *resume) {
+    vel_spec_rec *const first = handle->spec_next;
+    vel_spec_rec *slot = first;
+    // The room rule: a record may take a slot only when the slot after it,
+    // for the terminator, also lies inside the array.  Counted as a distance,
+    // since `slot + 1` would point beyond the array when the cursor is at its
+    // end.  With `kAmple` the caller has found a slot for every byte of the
+    // text and one for the terminator (has_ample_room), so no test can fail.
+    auto has_room = [&] { return kAmple || array_end - slot > 1; };
+    // Where the open literal run starts, or the run that the next byte would
+    // open: the text's start, the byte after the last record, or the second
+    // '%' of a "%%" that opened it.  A run is open once the scan has passed
+    // it; after a conversion that ends at `end` it lies beyond the text.
+    const char *run = text;
+    const char *p = text;
+    if (resume != nullptr) {
+        slot++;
+        p = run = resume;
+    }
+    // With `kEndStops` the scan leaves the loop where its search stops at
+    // `end`, or where a conversion leaves nothing after it.
+    while (kEndStops || p < end) {
+        const char *stop = next_run_stop<kEndStops>(lo, p, end);
+        if constexpr (kEndStops) {
+            // The byte at `end` is no '%' and no backslash, so a '%' is told
+            // by one test.
+            if (*stop != '%') {
+                if (*stop == '\\') {
+                    p = past_escape(stop, end);
+                    continue;
+                }
+                if (stop == end)
+                    break;
+                p = stop + 1; // a zero byte, '}' or '/' inside a caller's text
+                continue;
+            }
+        } else {
+            if (stop == end)
+                break;
+            if (*stop == '\\') {
+                p = past_escape(stop, end);
+                continue;
+            }
+        }
+        // A run is open at this '%' whenever the scan passed over a stretch
+        // of it to get here.
+        const bool run_open = run != stop;
+        p = stop;
+        // A "%%" is no conversion: the run goes on over it, and a run that it
+        // opens starts at its second '%'.
+        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
+            if (!run_open)
+                run = p + 1;
+            p += 2;
+            continue;
+        }
+        if (run_open) {
+            if (!has_room())
+                return -2;
+            write_run(slot++, text, run, p);
+        }
+        if (!has_room())
+            return -2;
+        write_fresh_spec(slot);
+        const char *r = kPlain ? parse_plain_spec<kEndStops>(slot, p, end) : nullptr;
+        if (r != nullptr) {
+            slot->offset = offset16(text, p);
+            slot->length = static_cast<int16_t>(r + 1 - p);
+        } else {
+            if (kPlain)
+                write_fresh_spec(slot); // the reader may have written part of it
+            bool ends_list = false;
+            r = read_conversion(handle, slot, text, p, end, ends_list);
+            if (r == nullptr)
+                return -1;
+            if (ends_list) {
+                slot++;
+                run = end;
+                break;
+            }
+        }
+        slot++;
+        p = run = r + 1;
+        if (kEndStops && !(p < end))
+            break; // nothing is left after the conversion, or it ran to `end`
+    }
+    if (run < end) {
+        if (!has_room())
+            return -2;
+        write_run(slot++, text, run, end);
+    }
+    *slot = vel_spec_rec{};
+    handle->spec_next = slot + 1;
+    return static_cast<int>(slot - first);
+}
+
+// The list of an empty text: its terminator alone, under the room rule.
+inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
+    vel_spec_rec *const slot = handle->spec_next;
+    if (!(slot < array_end))
+        return -2;
+    *slot = vel_spec_rec{};
+    handle->spec_next = slot + 1;
+    return 0;
+}
+
+// A whole spec list within a field: the empty text, then a first conversion
+// of the common shape that is the whole text, then the scan.
+//
+// Fast path: read_leading_plain_spec, proven against the general parser by
+// fuzz_spec_paths like the scan's own use of the common-shape reader.
+__attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle *handle,
+                                                                const char *text, const char *end,
+                                                                const char *format,
+                                                                vel_spec_rec *array_end) {
+    if (!(text < end))
+        return write_empty_list(handle, array_end);
+    const char *resume = nullptr;
+    if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
+        return 1;
+    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+}
+
+// Whether the spec array holds, from the cursor on, a slot for every byte of
+// [text, end) and one more for the terminator.  Every record of a list
+// starts at a byte of its own, so a list can then never run out of room.
+// Compared in bytes, which spares a division by the slot's size.
+inline bool has_ample_room(const vel_parse_handle *handle, const char *text, const char *end,
+                           const vel_spec_rec *array_end) {
+    const auto room = reinterpret_cast<const char *>(array_end) -
+                      reinterpret_cast<const char *>(handle->spec_next);
+    return room > (end - text) * static_cast<long>(sizeof(vel_spec_rec));
+}
+
+// The scan of a caller's text, kept out of line so that the short texts that
+// vel_parse_fspecs reads whole take none of its register saves.
+template <bool kEndStops>
+__attribute__((noinline)) int scan_caller_spec_list(vel_parse_handle *handle, const char *text,
+                                                    const char *end, const char *resume,
+                                                    vel_spec_rec *array_end) {
+    if (resume == nullptr && !(text < end))
+        return write_empty_list(handle, array_end);
+    if (has_ample_room(handle, text, end, array_end))
+        return scan_spec_list<kEndStops, true>(handle, text, end, text, array_end, resume);
+    return scan_spec_list<kEndStops>(handle, text, end, text, array_end, resume);
+}
+
+// A whole spec list of a caller's text; the fast path as in a field's.
+template <bool kEndStops>
+__attribute__((always_inline)) inline int
+parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
+    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
+    const char *resume = nullptr;
+    if (read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
+        return 1;
+    return scan_caller_spec_list<kEndStops>(handle, text, end, resume, array_end);
+}
+
+} // namespace
+
+extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
+    // A caller's text most often ends at a string's zero byte or at the byte
+    // that closes a field's format text; any other end takes the scans that
+    // test every place against it.
+    if (ends_at_stop_byte(end))
+        return parse_caller_spec_list<true>(handle, text, end);
+    return parse_caller_spec_list<false>(handle, text, end);
+}
+
+/* ---- Fast paths ---- */
+
+// Each reads a common shape of input in fewer steps than the general path,
+// writing exactly what the general path writes.  The harness named at each
+// compares the two on the same input.
+
+namespace {
+
+// A descriptor of one role or modifier letter, the most frequent after the
+// empty one, taken whole: its end after the letter, or null when it is not
+// one.  The byte after a letter lies inside the string, since the letter is
+// no zero byte.
+__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
+                                                                             vel_field_rec *rec) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
+        return nullptr;
+    if (descriptor_tables.kind[c] == DescriptorClass::role) {
+        rec->flags = 0;
+        rec->role = c;
+        rec->number = 0;
+        return p + 1;
+    }
+    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        rec->flags = descriptor_tables.modifier_bit[c];
+        rec->role = 'V';
+        rec->number = 0;
+        return p + 1;
+    }
+    return nullptr;
 }
 
 // Reads the number of at most four digits that starts at `p`, whose first
@@ -945,38 +1602,10 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
             spec->conv = c;
             return p;
         }
-        if (action == 0)
+        if (action == kPlainRefuse)
             return nullptr;
-        reinterpret_cast<unsigned char *>(spec)[action]++; // a length letter's counter
+        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
     }
-}
-
-} // namespace
-
-namespace {
-
-// The list of "%s" -- the default format and the most frequent text -- which
-// the scan below would build: one 's' record over both characters.
-constexpr vel_spec_rec make_plain_string_spec() {
-    vel_spec_rec spec = fresh_spec();
-    spec.conv = 's';
-    spec.length = 2;
-    return spec;
-}
-
-constexpr vel_spec_rec plain_string_spec = make_plain_string_spec();
-
-// Writes the list of "%s" at the cursor under the room rule, with the scan's
-// result, 1 or -2.  `array_end` is the end of the spec array.
-__attribute__((always_inline)) inline int write_plain_string_list(vel_parse_handle *handle,
-                                                                  vel_spec_rec *array_end) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(array_end - slot > 1))
-        return -2;
-    slot[0] = plain_string_spec;
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return 1;
 }
 
 // Most format texts that begin with a conversion begin with one of the
@@ -1009,288 +1638,7 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
     return true;
 }
 
-// The bytes that end a stretch of a literal run in a spec list: '%' and the
-// backslash, and the bytes that may stand at a text's end.
-constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
-
-// Whether the byte at a text's end stops every scan of its spec list by
-// itself: the zero byte that ends a string, or the '}' or '/' that closes a
-// field's format text.  None of them is '%', a backslash, a conversion
-// character or a byte a conversion goes on with, so the scans need not test
-// their place against `end` before each byte.
-inline bool ends_at_stop_byte(const char *end) {
-    return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
-}
-
-// The position after the backslash at `p` in a spec list's text and the
-// byte it takes with it, unless that is the text's end or the string's zero
-// byte.
-inline const char *past_escape(const char *p, const char *end) {
-    return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
-}
-
-// The spec list parser proper.  `lo` is the lowest address the scans may load
-// from: the text's start for a caller's text, the string's start within a
-// field.  `kEndStops` says that the text ends at a stop byte (see
-// ends_at_stop_byte).
-//
-// `resume`, when given, is where the scan goes on after the text's first
-// record, a conversion that the caller has written into the cursor's slot
-// and completed as the scan would (see read_leading_plain_spec).  With
-// `kLeading` the scan reads a leading conversion of the common shape that
-// way itself, after the tests for the empty text and "%s".  (A caller's text
-// has had that read before the scan, and meets the "%s" test only when
-// there is no room for it; the test then gives the scan's own -2.)
-//
-// With `kAmple` the caller has found a slot for every byte of the text and
-// one for the terminator (see has_ample_room), so no room test can fail, and
-// the scan makes none (the shortcuts for the empty text and "%s" still make
-// theirs).
-template <bool kLeading, bool kEndStops, bool kAmple = false>
-__attribute__((always_inline)) inline int
-parse_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
-                vel_spec_rec *array_end, const char *resume = nullptr) {
-    vel_spec_rec *slot = handle->spec_next;
-    // A record may take a slot only when the slot after it, for the
-    // terminator, also lies inside the array.  Counted as a distance, since
-    // `slot + 1` would point beyond the array when the cursor is at its end.
-    auto has_room = [&] { return kAmple || array_end - slot > 1; };
-
-    if (resume == nullptr && !(text < end)) {
-        if (!(slot < array_end))
-            return -2;
-        *slot = vel_spec_rec{};
-        handle->spec_next = slot + 1;
-        return 0;
-    }
-
-    if (resume == nullptr && end - text == 2 && text[0] == '%' && text[1] == 's')
-        return write_plain_string_list(handle, array_end);
-
-    if (kLeading && read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
-        return 1;
-
-    // A caller's list is counted at the end by the slots it took; inside
-    // the splitter, where a list holds a record or two, a counter costs less
-    // than that division.
-    constexpr bool kCountBySlots = !kLeading;
-    vel_spec_rec *const first = slot;
-    int count = 0;
-    // Where the open literal run starts, or the run that the next byte would
-    // open: the text's start, the byte after the last record, or the second
-    // '%' of a "%%" that opened it.  A run is open once the scan has passed
-    // it; after a conversion that ends at `end` it lies beyond the text.
-    const char *run = text;
-    auto close_run = [&](const char *run_end) {
-        *slot = vel_spec_rec{};
-        slot->conv = '+';
-        slot->offset = offset16(text, run);
-        slot->length = static_cast<int16_t>(run_end - run);
-        slot++;
-        if constexpr (!kCountBySlots)
-            count++;
-    };
-
-    const char *p = text;
-    if (resume != nullptr) {
-        slot++;
-        if constexpr (!kCountBySlots)
-            count++;
-        p = run = resume;
-    }
-    // With `kEndStops` the scan leaves the loop where its search stops at
-    // `end`, where a conversion leaves nothing after it, or at an unclosed
-    // '@' group, so the loop needs no test of its own.
-    while (kEndStops || p < end) {
-        // The next '%' or backslash (see past_escape): only they end a
-        // stretch of the run.  The byte at `p` is looked at like the rest,
-        // so that a run of a byte or two before a conversion costs a look a
-        // byte and one test of what stopped it.
-        const char *stop;
-        if constexpr (kEndStops) {
-            // The stop byte at `end` keeps the table lookups from passing it;
-            // a zero byte, '}' or '/' inside a caller's text also stops them,
-            // and is passed over as a byte of the run.
-            stop = find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
-            if (*stop != '%') {
-                if (*stop == '\\') {
-                    p = past_escape(stop, end);
-                    continue;
-                }
-                if (stop == end)
-                    break;
-                p = stop + 1;
-                continue;
-            }
-        } else {
-            // A caller's text whose end byte stops nothing: the first four
-            // bytes of a stretch are looked at one at a time.
-            stop = find_first_near<4, '%', '\\'>(lo, p, end);
-            if (stop == end)
-                break;
-            if (*stop == '\\') {
-                p = past_escape(stop, end);
-                continue;
-            }
-        }
-        // Whether a run is open at this '%': `run` lies at or before `p`, so
-        // it is whenever the scan passed over a stretch of it to get here.
-        const bool run_open = run != stop;
-        p = stop;
-        // A "%%" is no conversion: the run goes on over it, and a run that it
-        // opens starts at its second '%'.  With ample room the scan looks for
-        // it only where the common-shape reader below refuses a conversion,
-        // which spares the test at every other one, and then takes back the
-        // run it closed there.
-        auto is_percents = [&] { return in_text<kEndStops>(p + 1, end) && p[1] == '%'; };
-        auto step_over_percents = [&] {
-            if (!run_open)
-                run = p + 1;
-            p += 2;
-        };
-        if (!kAmple && is_percents()) {
-            step_over_percents();
-            continue;
-        }
-        // The scan of a caller's text (the one without `kLeading`) tests the
-        // room for the run, the conversion and the terminator at once; inside
-        // the splitter the two tests below cost less than the registers a
-        // third path takes there.  Either way the same records are written
-        // before the same failure.  In a caller's text most conversions
-        // follow literal text, so closing a run is the path laid out straight.
-        constexpr bool kJoinRoomTests = !kLeading;
-        if (kJoinRoomTests && __builtin_expect(run_open, 1) && (kAmple || array_end - slot > 2)) {
-            close_run(p);
-        } else {
-            if (run_open) {
-                if (!has_room())
-                    return -2;
-                close_run(p);
-            }
-            if (!has_room())
-                return -2;
-        }
-        write_fresh_spec(slot);
-        if (const char *r = parse_plain_spec<kEndStops>(slot, p, end); r != nullptr) {
-            const char *next = r + 1;
-            slot->offset = offset16(text, p);
-            slot->length = static_cast<int16_t>(next - p);
-            slot++;
-            if constexpr (!kCountBySlots)
-                count++;
-            p = run = next;
-            continue;
-        }
-        if (kAmple && is_percents()) {
-            // After a "%%" a run is open: the one closed here, which goes on
-            // from its slot, or the one the "%%" opens in the fresh slot.
-            // Either way the list writes that slot and the next whole again
-            // before it ends or fails, as the run and the terminator or the
-            // run and the conversion after it, so the slots written here
-            // leave no trace.  Without ample room the room tests above could
-            // fail at a "%%", which needs no slot, so it is told first there.
-            static_assert(!kAmple || kCountBySlots, "a counter would count the run taken back");
-            static_assert(plain_spec_actions.action[static_cast<unsigned char>('%')] == 0,
-                          "the reader must refuse a \"%%\"");
-            if (run_open)
-                slot--;
-            step_over_percents();
-            continue;
-        }
-        write_fresh_spec(slot);
-
-        const char *before = p;
-        if (p + 1 < end && p[1] == '@') {
-            const char *q = p + 2;
-            while (q < end && *q != '@') {
-                if (*q == '*')
-                    slot->at_stars++;
-                q++;
-            }
-            if (q == end) {
-                // An unclosed group leaves no body to parse; the record ends
-                // at `end` like a conversion spec without a conversion
-                // character, and ends the list.
-                slot->at_length = static_cast<int16_t>(end - p);
-                slot->conv = static_cast<uint8_t>(*end);
-                complete_spec(slot, text, p, end);
-                slot++;
-                if constexpr (!kCountBySlots)
-                    count++;
-                run = end;
-                break;
-            }
-            slot->at_length = static_cast<int16_t>(q - p);
-            before = q;
-        }
-        const char *r = parse_spec_body(handle, slot, before, end, text);
-        if (r == nullptr)
-            return -1;
-        complete_spec(slot, text, p, r);
-        slot++;
-        if constexpr (!kCountBySlots)
-            count++;
-        p = run = r + 1;
-        if (kEndStops && !(p < end))
-            break; // nothing is left after the conversion, or it ran to `end`
-    }
-    if (run < end) {
-        if (!has_room())
-            return -2;
-        close_run(end);
-    }
-    *slot = vel_spec_rec{};
-    handle->spec_next = slot + 1;
-    if constexpr (kCountBySlots)
-        return static_cast<int>(slot - first);
-    return count;
-}
-
-// Whether the spec array holds, from the cursor on, a slot for every byte of
-// [text, end) and one more for the terminator.  Every record of a list
-// starts at a byte of its own, so a list can then never run out of room.
-// Compared in bytes, which spares a division by the slot's size.
-inline bool has_ample_room(const vel_parse_handle *handle, const char *text, const char *end,
-                           const vel_spec_rec *array_end) {
-    const auto room = reinterpret_cast<const char *>(array_end) -
-                      reinterpret_cast<const char *>(handle->spec_next);
-    return room > (end - text) * static_cast<long>(sizeof(vel_spec_rec));
-}
-
-// The list scan for a caller's text, kept out of line so that the short
-// texts in vel_parse_fspecs take none of its register saves.  `resume`, when
-// given, is where the scan goes on after a first conversion that the
-// caller has already written into the cursor's slot; `array_end`, the end of
-// the spec array, comes from the caller too, which needed it for that slot.
-template <bool kEndStops>
-__attribute__((noinline)) int scan_spec_list(vel_parse_handle *handle, const char *text,
-                                             const char *end, const char *resume,
-                                             vel_spec_rec *array_end) {
-    if (has_ample_room(handle, text, end, array_end))
-        return parse_spec_list<false, kEndStops, true>(handle, text, end, text, array_end, resume);
-    return parse_spec_list<false, kEndStops>(handle, text, end, text, array_end, resume);
-}
-
-template <bool kEndStops>
-__attribute__((always_inline)) inline int
-parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *end) {
-    const char *resume = nullptr;
-    vel_spec_rec *const array_end = handle->specs + handle->spec_count;
-    if (read_leading_plain_spec<kEndStops>(handle, text, end, array_end, resume))
-        return 1;
-    return scan_spec_list<kEndStops>(handle, text, end, resume, array_end);
-}
-
 } // namespace
-
-extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
-    // A caller's text most often ends at a string's zero byte or at the byte
-    // that closes a field's format text; any other end takes the scans that
-    // test every place against it.
-    if (ends_at_stop_byte(end))
-        return parse_caller_spec_list<true>(handle, text, end);
-    return parse_caller_spec_list<false>(handle, text, end);
-}
 
 /* ---- Field splitting: field checks ---- */
 
@@ -1335,6 +1683,10 @@ __attribute__((noinline)) void check_name_style(vel_parse_handle *handle, const 
 
 // Inlined into the field checks: without the style checks a name takes one
 // digit test and one search for a percent sign.
+//
+// Fast path: that search in place of the style checks' walk.
+// fuzz_field_paths proves that it reports what the walk reports, less the
+// style warnings.
 __attribute__((always_inline)) inline void check_name(vel_parse_handle *handle, const char *format,
                                                       const vel_field_rec *rec) {
     const char *name = format + rec->content;
@@ -1434,7 +1786,7 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 // in one such comparison.
 struct PartStops {
     const char *block = nullptr;
-    unsigned mask = 0;
+    uint64_t mask = 0;
 };
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
@@ -1446,27 +1798,25 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
                                                                   const char *format, const char *p,
                                                                   const char *end,
                                                                   PartStops &seen) {
-#if defined(__SSE2__)
-    if (seen.block == nullptr) {
-        // The 16 bytes from `p`, or the last 16 before `end` when fewer are
-        // left, or none in a string shorter than that: the loads stay inside
-        // the string.
-        const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
-        if (block != nullptr)
-            seen = {block, set_mask<'}', '/', '\\'>(load16(block))};
-    }
-    if (seen.block != nullptr && p - seen.block < 16) {
-        if (const unsigned rest = seen.mask >> (p - seen.block); rest != 0) {
-            p += __builtin_ctz(rest);
-            if (*p != '\\')
-                return p;
-        } else {
-            p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+    if constexpr (kBlockMasks) {
+        if (seen.block == nullptr) {
+            // The 16 bytes from `p`, or the last 16 before `end` when fewer
+            // are left, or none in a string shorter than that: the loads stay
+            // inside the string.
+            const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
+            if (block != nullptr)
+                seen = {block, stop_mask16<'}', '/', '\\'>(block)};
+        }
+        if (seen.block != nullptr && p - seen.block < 16) {
+            if (const uint64_t rest = marks_after(seen.mask, p - seen.block); rest != 0) {
+                p += first_marked(rest);
+                if (*p != '\\')
+                    return p;
+            } else {
+                p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+            }
         }
     }
-#else
-    (void)seen;
-#endif
     for (;;) {
         p = find_first<'}', '/', '\\'>(format, p, end);
         if (p == end || *p != '\\')
@@ -1543,15 +1893,15 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         // A format text ends at the '/' or '}' that closes it (a field cut
         // short by the string's end has failed above), a byte that stops
         // every scan.  The scans may load from the string's start.
-        n = parse_spec_list<true, true>(handle, format_text, format_text + format_len, format,
-                                        spec_end);
+        n = parse_field_spec_list(handle, format_text, format_text + format_len, format, spec_end);
         if (n == -1)
             return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
                vel_role_wants_default_format(rec->role)) {
         rec->format = VEL_OFF_DEFAULT;
         rec->format_len = 2;
-        n = write_plain_string_list(handle, spec_end);
+        n = parse_field_spec_list(handle, vel_default_format, vel_default_format + 2,
+                                  vel_default_format, spec_end);
     } else {
         rec->format_len = 0;
     }
@@ -1608,15 +1958,22 @@ bool too_long(vel_parse_handle *handle, size_t length) {
     return true;
 }
 
-// Sets `content`, `format`, `encoding` and `end` to VEL_OFF_NONE, the bytes
-// of all four being 0xff, with one store: the four stand together.
+// A record as the pass opens it over the parse entry's arrays: its parts
+// absent until the pass finds them, every other member 0.
+constexpr vel_field_rec make_open_record() {
+    vel_field_rec rec{};
+    rec.content = VEL_OFF_NONE;
+    rec.format = VEL_OFF_NONE;
+    rec.encoding = VEL_OFF_NONE;
+    rec.end = VEL_OFF_NONE;
+    return rec;
+}
+
+constexpr vel_field_rec kOpenRecord = make_open_record();
+
+// Marks a record's parts absent until the pass finds them.
 inline void mark_parts_absent(vel_field_rec *rec) {
-    static_assert(offsetof(vel_field_rec, format) == offsetof(vel_field_rec, content) + 2 &&
-                  offsetof(vel_field_rec, encoding) == offsetof(vel_field_rec, content) + 4 &&
-                  offsetof(vel_field_rec, end) == offsetof(vel_field_rec, content) + 6);
-    static_assert(VEL_OFF_NONE == -1);
-    const uint64_t absent = ~uint64_t{0};
-    memcpy(&rec->content, &absent, sizeof absent);
+    rec->content = rec->format = rec->encoding = rec->end = VEL_OFF_NONE;
 }
 
 // The pass of vel_parse_fields over the string [format, end), end being its
@@ -1624,9 +1981,14 @@ inline void mark_parts_absent(vel_field_rec *rec) {
 // not cleared: each record is written whole, its unused members as zeros,
 // and the entry clears only what is left unused afterwards; otherwise
 // members a kind of record does not use keep what the array held.
-// `specs_lost`, when given, is set when a field's spec list found no room.  `no_breaks` says
-// that the string holds no '{' and no newline, as the size estimate found:
-// then a literal run goes to the end without another look at its bytes.
+// `specs_lost`, when given, is set when a field's spec list found no room.
+// `no_breaks` says that the string holds no '{' and no newline, as the size
+// estimate found: then a literal run goes to the end without another look at
+// its bytes.
+//
+// Fast paths: the records opened from a template with `kFresh`, and the
+// literal text taken whole with `no_breaks`.  fuzz_field_paths proves that
+// both give what the pass over cleared arrays, told nothing, gives.
 template <bool kFresh>
 int split_fields(vel_parse_handle *handle, const char *format, const char *end,
                  bool *specs_lost = nullptr, bool no_breaks = false) {
@@ -1645,11 +2007,14 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
     vel_field_rec *const records_end = records + capacity;
     bool numbered = false;
     while (rec < records_end) {
-        if constexpr (kFresh)
-            *rec = vel_field_rec{};
-        rec->start = offset16(format, p);
-        mark_parts_absent(rec);
-        rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+        if constexpr (kFresh) {
+            copy_record(rec, kOpenRecord);
+            rec->start = offset16(format, p);
+        } else {
+            rec->start = offset16(format, p);
+            mark_parts_absent(rec);
+            rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+        }
 
         if (*p == '\n') {
             rec->role = VEL_REC_NEWLINE;
@@ -1713,182 +2078,51 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
 extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    if (too_long(handle, length))
+    // The pass stops at the zero byte whatever `length` says, so the string
+    // itself must keep to the limit too: past it, offsets would wrap their
+    // 16-bit members.  The message then gives the string's true length.
+    const size_t actual = strlen(format);
+    if (too_long(handle, length) || too_long(handle, actual))
         return -1;
-    // The pass stops at the zero byte whatever `length` says.
-    return split_fields<false>(handle, format, format + strlen(format));
+    return split_fields<false>(handle, format, format + actual);
 }
 
 /* ---- Parse frame: parse entry, sizing and release ---- */
 
 namespace {
 
-struct EstimateCounts {
-    size_t braces_and_newlines = 0;
-    size_t percents = 0;
+// What the size estimate finds: the string's length, the two array sizes,
+// and whether the string holds no '{' and no newline at all.
+struct SizeEstimate {
+    size_t length;
+    uint32_t field_slots;
+    uint32_t spec_slots;
+    bool no_breaks;
 };
 
-#if defined(__SSE2__)
-
-// Adds the byte counts of one 16-byte block to the accumulators: a compare
-// yields -1 per matching byte, so subtracting it counts up in each lane.
-inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
-    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
-    breaks = _mm_sub_epi8(breaks, brace_or_newline);
-    percents = _mm_sub_epi8(percents, bytes_equal(v, '%'));
-}
-
-// As count_block, on the lanes of `keep` only.
-inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
-    const __m128i brace_or_newline = _mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '\n'));
-    breaks = _mm_sub_epi8(breaks, _mm_and_si128(brace_or_newline, keep));
-    percents = _mm_sub_epi8(percents, _mm_and_si128(bytes_equal(v, '%'), keep));
-}
-
-// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
-inline size_t lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
-           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
-}
-
-// The lanes to keep of a string's last block, loaded over bytes partly
-// counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
-// are new keeps the lanes loaded from kTailMask + 32 - width + k.
-alignas(32) constexpr char kTailMask[64] = {
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-#endif
-
-#if defined(VEL_COUNT_AVX2)
-
-__attribute__((target("avx2"))) inline __m256i load32(const char *p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-// As count_block, on 32 bytes.
-__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
-                                                          __m256i &percents) {
-    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
-    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
-}
-
-__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    const __m128i halves =
-        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
-}
-
-// count_estimate_bytes with 32-byte loads, for strings of at least 32 bytes
-// on processors with AVX2.
-__attribute__((target("avx2"))) EstimateCounts count_estimate_bytes_avx2(const char *p,
-                                                                         const char *end) {
-    EstimateCounts n;
-    while (end - p >= 32) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
-        const char *const stop = p + blocks * 32;
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        for (; stop - p >= 128; p += 128) {
-            count_block32(load32(p), breaks, percents);
-            count_block32(load32(p + 32), breaks, percents);
-            count_block32(load32(p + 64), breaks, percents);
-            count_block32(load32(p + 96), breaks, percents);
-        }
-        for (; p < stop; p += 32)
-            count_block32(load32(p), breaks, percents);
-        n.braces_and_newlines += lane_sum32(breaks);
-        n.percents += lane_sum32(percents);
-    }
-    if (p < end) {
-        // The last 32 bytes, with the lanes already counted masked off.
-        const __m256i keep = load32(kTailMask + (end - p));
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        count_block32(load32(end - 32), breaks, percents);
-        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
-        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
-    }
-    return n;
-}
-
-// Strings shorter than this are counted 16 bytes at a time: the 32-byte
-// count would save less than the test for the processor costs.
-constexpr long kCountAvx2Min = 256;
-
-#endif
-
-// Counts '{' and newlines together, and '%', in [p, end).
-EstimateCounts count_estimate_bytes(const char *p, const char *end) {
-#if defined(VEL_COUNT_AVX2)
-    if (end - p >= kCountAvx2Min && __builtin_cpu_supports("avx2"))
-        return count_estimate_bytes_avx2(p, end);
-#endif
-    EstimateCounts n;
-#if defined(__SSE2__)
-    // A string of 16 bytes or more.  Byte lanes count to at most 255: while
-    // more is left than 254 blocks and the last 16 bytes, a long string goes
-    // in rounds of 252 blocks, four at a time, and the rest goes in one more
-    // round, as nearly every string goes whole.
-    if (end - p >= 16) {
-        constexpr long kRoundBlocks = 252;
-        static_assert(kRoundBlocks % 4 == 0);
-        while (end - p > 255 * 16) {
-            __m128i breaks = _mm_setzero_si128();
-            __m128i percents = _mm_setzero_si128();
-            for (const char *const stop = p + kRoundBlocks * 16; p < stop; p += 64) {
-                count_block(load16(p), breaks, percents);
-                count_block(load16(p + 16), breaks, percents);
-                count_block(load16(p + 32), breaks, percents);
-                count_block(load16(p + 48), breaks, percents);
-            }
-            n.braces_and_newlines += lane_sum(breaks);
-            n.percents += lane_sum(percents);
-        }
-        // The last 16 bytes, inside the string, are counted first, less the
-        // bytes that the blocks before them hold.
-        __m128i breaks = _mm_setzero_si128();
-        __m128i percents = _mm_setzero_si128();
-        const long blocks = (end - p - 1) / 16;
-        count_block_lanes(load16(end - 16), load16(kTailMask + 16 + (end - p - blocks * 16)),
-                          breaks, percents);
-        for (const char *const stop = p + blocks * 16; p < stop; p += 16)
-            count_block(load16(p), breaks, percents);
-        n.braces_and_newlines += lane_sum(breaks);
-        n.percents += lane_sum(percents);
-        return n;
-    }
-#endif
-    for (; p < end; p++) {
-        n.braces_and_newlines += (*p == '{') | (*p == '\n');
-        n.percents += *p == '%';
-    }
-    return n;
+// The body of vel_count_fields, inlined into the parse entry.
+__attribute__((always_inline)) inline SizeEstimate estimate_sizes(const char *format) {
+    // The C library's strlen finds the end fastest; the counts then run over
+    // known bounds.
+    const size_t len = strlen(format);
+    const EstimateCounts counts = count_size_bytes(format, format + len);
+    const size_t b = 1 + counts.braces_and_newlines;
+    const size_t fields = 2 * b + 1;
+    const size_t specs = 2 * b + 2 * counts.percents + 3;
+    return {len, static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS),
+            static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS),
+            counts.braces_and_newlines == 0};
 }
 
 } // namespace
 
 extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *format, size_t *length,
                                  uint32_t *field_slots, uint32_t *spec_slots) {
-    // The C library's strlen finds the end fastest; the counts then run over
-    // known bounds.
-    const size_t len = strlen(format);
-    const EstimateCounts counts = count_estimate_bytes(format, format + len);
-    const size_t percents = counts.percents;
-    const size_t b = 1 + counts.braces_and_newlines;
-    const size_t fields = 2 * b + 1;
-    const size_t specs = 2 * b + 2 * percents + 3;
-    *field_slots = static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS);
-    *spec_slots = static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS);
+    const SizeEstimate estimate = estimate_sizes(format);
+    *field_slots = estimate.field_slots;
+    *spec_slots = estimate.spec_slots;
     if (length != nullptr)
-        *length = len;
+        *length = estimate.length;
 }
 
 namespace {
@@ -1966,10 +2200,10 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
         return -1;
     vel_parse_release(handle);
 
-    size_t length = 0;
-    uint32_t field_slots = 0;
-    uint32_t spec_slots = 0;
-    vel_count_fields(handle, format, &length, &field_slots, &spec_slots);
+    const SizeEstimate estimate = estimate_sizes(format);
+    const size_t length = estimate.length;
+    const uint32_t field_slots = estimate.field_slots;
+    const uint32_t spec_slots = estimate.spec_slots;
 
     auto *fields =
         static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
@@ -1995,9 +2229,8 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
-    const bool no_breaks = field_slots == 3; // 2b + 1 with b = 1: no '{', no newline
     if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost, no_breaks) >= 0 &&
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) >= 0 &&
         !lost_records(handle, field_slots, length, specs_lost)) {
         clear_unused(handle, field_slots, spec_slots);
         handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);

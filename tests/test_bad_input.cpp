@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,41 @@ TEST(BadInput, SpecCap) {
     EXPECT_EQ(over.rc, -1);
     EXPECT_EQ(over.messages, std::vector<std::string>{
                                  "error: format string has too many format specs (max 8192)"});
+}
+
+// At the cap of 8192 spec slots, a field whose list would need the last slot
+// or the one past it fails the parse, with the cursor one slot before the
+// array's end or at it, before a literal run is closed and after it.
+TEST(BadInput, SpecCapWithTheCursorAtTheEnd) {
+    auto repeat = [](const char *piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++)
+            out += piece;
+        return out;
+    };
+    const std::string one_before = "{:x/%d%d}" + repeat("{:x/%d}", 4094); // cursor at 8191
+    const std::string at_end = repeat("{:x/%d}", 4096);                   // cursor at 8192
+    const char *too_many = "error: format string has too many format specs (max 8192)";
+    for (const std::string *head : {&one_before, &at_end}) {
+        for (const char *last : {"{:y/ab%d}", "{:y/ab}", "{:y/%d}", "{:y/}"}) {
+            SCOPED_TRACE(std::to_string(head->size()) + " bytes, then " + last);
+            vel_parse_handle h{};
+            Capture cap;
+            cap.attach(h);
+            const bool fits = head == &one_before && strcmp(last, "{:y/}") == 0;
+            EXPECT_EQ(vel_parse_format(&h, (*head + last).c_str()), fits ? 0 : -1);
+            EXPECT_EQ(cap.messages,
+                      fits ? std::vector<std::string>{} : std::vector<std::string>{too_many});
+            vel_parse_release(&h);
+        }
+    }
+    // The exact fit: the last list's terminator takes the last slot.
+    vel_parse_handle h{};
+    const std::string exact = repeat("{:x/%d}", 4095) + "{:y/ab}";
+    ASSERT_EQ(vel_parse_format(&h, exact.c_str()), 0);
+    EXPECT_EQ(h.spec_count, 8192u);
+    EXPECT_EQ(vel_test::dump_specs(h.fields[4095]), "+ 0/2");
+    vel_parse_release(&h);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,9 @@ const CheckCase kCases[] = {
      {"warning: field name contains percent sign: '{:%A}'",
       "warning: field name should be lower case: '{:%A}'"}},
     {"{:a\\_b}", kStyle, 0, {"warning: use hyphens, not underscores, in field name: '{:a\\_b}'"}},
+    // Each style warning comes once, however many characters cause it.
+    {"{:ABc}", kStyle, 0, {"warning: field name should be lower case: '{:ABc}'"}},
+    {"{:a__b_}", kStyle, 0, {"warning: use hyphens, not underscores, in field name: '{:a__b_}'"}},
     // Warnings in the order of the characters that cause them.
     {"{:A_b}",
      kStyle,
@@ -188,6 +193,23 @@ const CheckCase kCases[] = {
     {"{[:/-12}", kCheck, 0, {}},
     {"{[:/12/34}", kCheck, 0, {}},
     {"{[:5/}", kCheck, 0, {}},
+    // A stop anchor is checked as a start anchor is.
+    {"{]:10}", kCheck, 0, {}},
+    {"{]:-}", kCheck, 0, {}},
+    {"{]:1x}", kCheck, 0, {"error: anchor content must be a decimal width: '{]:1x}'"}},
+    {"{]:10/%d}",
+     kCheck,
+     0,
+     {"error: anchor cannot have both static width and format: '{]:10/%d}'"}},
+    {"{]:5/%s}",
+     kCheck,
+     0,
+     {"error: anchor cannot have both static width and format: '{]:5/%s}'",
+      "error: anchor format must be '%d' or '%u: '{]:5/%s}'"}},
+    {"{]:/%s}", kCheck, 0, {"error: anchor format must be '%d' or '%u: '{]:/%s}'"}},
+    {"{]:/12}", kCheck, 0, {}},
+    // A width past the range of long still reads to the text's end.
+    {"{[:/99999999999999999999999}", kCheck, 0, {}},
     {"{[:/%s}", kCheck, 0, {"error: anchor format must be '%d' or '%u: '{[:/%s}'"}},
     {"{[:/%5d}", kCheck, 0, {"error: anchor format must be '%d' or '%u: '{[:/%5d}'"}},
     {"{[:/%i}", kCheck, 0, {"error: anchor format must be '%d' or '%u: '{[:/%i}'"}},
@@ -236,6 +258,31 @@ TEST(FieldChecks, WithoutTheCheckFlagNothingRuns) {
             EXPECT_EQ(parse(c.input, c.flags).records, plain.records);
         }
     }
+}
+
+// The anchor check reads its number with strtol, which sets errno on a number
+// out of range; the caller's errno is left as it was.
+TEST(FieldChecks, AnchorWidthOutOfRangeLeavesErrnoAlone) {
+    const std::string input = "{[:/99999999999999999999999}{]:/-99999999999999999999999}";
+    vel_field_rec fields[4] = {};
+    vel_spec_rec specs[8] = {};
+    vel_parse_handle h{};
+    Capture cap;
+    cap.attach(h);
+    h.flags = kCheck;
+    h.fields = h.field_next = fields;
+    h.field_count = 4;
+    h.specs = h.spec_next = specs;
+    h.spec_count = 8;
+    for (const int before : {0, EDOM}) {
+        SCOPED_TRACE(before);
+        h.field_next = fields;
+        h.spec_next = specs;
+        errno = before;
+        ASSERT_EQ(vel_parse_fields(&h, input.c_str(), input.size()), 0);
+        EXPECT_EQ(errno, before);
+    }
+    EXPECT_TRUE(cap.messages.empty());
 }
 
 } // namespace

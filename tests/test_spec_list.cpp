@@ -104,6 +104,9 @@ TEST(SpecListParser, LiteralRunsAndDoubledPercent) {
         {"%%%d", 2, "+ 1/1; d 2/2", {}},
         {"%d%%%%x", 2, "d 0/2; + 3/4", {}},
         {"%d%s%%", 3, "d 0/2; s 2/2; + 5/1", {}},
+        // A text that only begins with "%s" keeps the rest.
+        {"%s items", 2, "s 0/2; + 2/6", {}},
+        {"%sx", 2, "s 0/2; + 2/1", {}},
     });
 }
 
@@ -118,7 +121,37 @@ TEST(SpecListParser, BackslashTakesTheNextCharacter) {
         {"a\\%d", 1, "+ 0/2", {}, 0, 2},
         // Before a zero byte only the backslash is passed over.
         {std::string("a\\\0%d", 5), 2, "+ 0/3; d 3/2", {}},
+        // A backslash past the bytes looked at one at a time.
+        {"abcdef\\%d", 1, "+ 0/9", {}},
+        // A last backslash takes nothing past `end`, also where the byte at
+        // `end` is one that closes a field's format text.
+        {"a\\}%d", 1, "+ 0/2", {}, 0, 2},
+        {"a\\/%d", 1, "+ 0/2", {}, 0, 2},
+        {"abcdef\\}%d", 1, "+ 0/7", {}, 0, 7},
     });
+}
+
+// The scans find a '%' and a backslash at any offset in a run, in the bytes
+// looked at one at a time, in the 16-byte blocks and in the wider steps over
+// long runs, whatever byte follows the text's end.
+TEST(SpecListParser, FindsEachStopAtEveryOffset) {
+    for (size_t k = 0; k <= 200; k++) {
+        const std::string run(k, 'a');
+        const std::string before = k == 0 ? "" : "+ 0/" + std::to_string(k) + "; ";
+        const std::string plain = before + "d " + std::to_string(k) + "/2";
+        const std::string escaped = "+ 0/" + std::to_string(k + 3);
+        for (const char *after : {"", "}", "/", "x"}) {
+            SCOPED_TRACE("run of " + std::to_string(k) + " then '" + after + "'");
+            const std::string conversion = run + "%d";
+            const std::string backslash = run + "\\%d";
+            SpecArray a(2 * k + 16, 0);
+            ASSERT_EQ(a.parse(conversion + after, 0, conversion.size()), k == 0 ? 1 : 2);
+            EXPECT_EQ(a.records(0, k == 0 ? 1 : 2), plain);
+            SpecArray b(2 * k + 16, 0);
+            ASSERT_EQ(b.parse(backslash + after, 0, backslash.size()), 1);
+            EXPECT_EQ(b.records(0, 1), escaped);
+        }
+    }
 }
 
 TEST(SpecListParser, CompletesEachSpecification) {
@@ -128,6 +161,9 @@ TEST(SpecListParser, CompletesEachSpecification) {
         {"%5.s", 1, "s 0/4 zero_pad=0 dots=1 width=5", {}},
         {"%5.3.2f", 1, "f 0/7 zero_pad=0 dots=2 width=5 precision=3 max_width=2", {}},
         {"%.0s", 1, "s 0/4 zero_pad=1 dots=1 precision=0 max_width=0", {}},
+        // The same where the common shape does not apply.
+        {"%.0Ls", 1, "s 0/5 zero_pad=1 dots=1 precision=0 max_width=0", {}},
+        {"%.0D", 1, "D 0/4 l=1 zero_pad=1 dots=1 precision=0 max_width=0", {}},
         // Only a precision of 0 or more is copied, and only into a negative
         // maximum width, also one that wrapped.
         {"%.40000s", 1, "s 0/8 zero_pad=0 dots=1 precision=-25536", {}},

@@ -374,6 +374,50 @@ TEST(Splitter, FullSpecArrayLeavesTheFieldWithoutSpecs) {
          {"V flags=0x0 start=1 content=2/1 format=4/0 encoding=-1/0 end=5 text_len=3 number=0 "
           "specs=0 [null]"},
          0},
+        // The room test comes before a literal run is closed, with the
+        // cursor one slot before the array's end and at its end.
+        {"{:a/%d}{:b/ab%d}",
+         3,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/4 encoding=-1/0 end=16 text_len=7 number=0 "
+          "specs=0 [null]"},
+         2},
+        {"{:a/%d}{:b/ab%d}",
+         2,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/4 encoding=-1/0 end=16 text_len=7 number=0 "
+          "specs=0 [null]"},
+         2},
+        {"{:a/%d}{:b/ab}",
+         3,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/2 encoding=-1/0 end=14 text_len=5 number=0 "
+          "specs=0 [null]"},
+         2},
+        {"{:a/%d}{:b/ab}",
+         2,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/2 encoding=-1/0 end=14 text_len=5 number=0 "
+          "specs=0 [null]"},
+         2},
+        {"{:a/%d}{:b/ab%d}",
+         4,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/4 encoding=-1/0 end=16 text_len=7 number=0 "
+          "specs=0 [null]"},
+         2},
+        {"{:a/%d}{:b/ab%d}",
+         5,
+         {"V flags=0x0 start=1 content=2/1 format=4/2 encoding=-1/0 end=7 text_len=5 number=0 "
+          "specs=1 [d 0/2]",
+          "V flags=0x0 start=8 content=9/1 format=11/4 encoding=-1/0 end=16 text_len=7 number=0 "
+          "specs=2 [+ 0/2; d 2/2]"},
+         5},
         {"{:b/%d%d%d}{:c/}",
          3,
          {"V flags=0x0 start=1 content=2/1 format=4/6 encoding=-1/0 end=11 text_len=9 number=0 "
@@ -477,6 +521,43 @@ TEST(Splitter, LengthLimit) {
         EXPECT_TRUE(all_bytes(spec, kGarbage));
 }
 
+// A string longer than the limit fails as a long `length` does, whatever
+// `length` says, and the message gives the string's true length: its offsets
+// would not fit their 16-bit members.
+TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
+    const struct {
+        std::string input;
+        size_t length;
+        const char *message;
+    } cases[] = {
+        {std::string(40000, 'a') + "{i:n/%s}", 10,
+         "error: format string too long (max 32000 bytes, len 40008)"},
+        {std::string(65534, 'a') + "{i:n/%s}", 10,
+         "error: format string too long (max 32000 bytes, len 65542)"},
+        {std::string(32001, 'a'), 0, "error: format string too long (max 32000 bytes, len 32001)"},
+        {std::string(32001, 'a'), 32000,
+         "error: format string too long (max 32000 bytes, len 32001)"},
+        // A `length` past the limit is reported as given.
+        {std::string(40000, 'a'), 32001,
+         "error: format string too long (max 32000 bytes, len 32001)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, length " + std::to_string(c.length));
+        Split s(4, 4, kGarbage);
+        s.h.flags = VEL_PARSE_CHECK;
+        EXPECT_EQ(vel_parse_fields(&s.h, c.input.c_str(), c.length), -1);
+        EXPECT_EQ(s.cap.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.h.field_next, s.fields.data());
+        EXPECT_EQ(s.h.spec_next, s.specs.data());
+        for (const auto &r : s.fields)
+            EXPECT_TRUE(all_bytes(r, kGarbage));
+    }
+    // The longest string still parses with a short `length`.
+    Split ok(4, 4);
+    EXPECT_EQ(vel_parse_fields(&ok.h, std::string(VEL_MAX_FORMAT_LEN, 'a').c_str(), 3), 0);
+    EXPECT_EQ(ok.produced(), 1u);
+}
+
 TEST(Splitter, NullArgumentsFailQuietly) {
     EXPECT_EQ(vel_parse_fields(nullptr, "{:a}", 4), -1);
 
@@ -499,6 +580,73 @@ TEST(Splitter, ShortLengthDoesNotShortenThePass) {
         Split s(8, 8);
         EXPECT_EQ(vel_parse_fields(&s.h, input, length), 0);
         EXPECT_EQ(s.records(), full.records());
+    }
+}
+
+// Format texts of the shapes that are read quickly keep every record of the
+// list: text after a leading "%s", a backslash past the first bytes.
+TEST(Splitter, FormatTextsKeepEveryRecord) {
+    const struct {
+        const char *input;
+        const char *specs;
+    } cases[] = {
+        {"{:x/%s items}", "s 0/2; + 2/6"},
+        {"{:x/%s}", "s 0/2"},
+        {"{:x/%sx}", "s 0/2; + 2/1"},
+        {"{:x/abcdef\\%d}", "+ 0/9"},
+        {"{:x/abcdef\\%d%d}", "+ 0/9; d 9/2"},
+        {"{:x/%.0Ls}", "s 0/5 zero_pad=1 dots=1 precision=0 max_width=0"},
+        {"{:x/%.0D}", "D 0/4 l=1 zero_pad=1 dots=1 precision=0 max_width=0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        Split s(4, 16);
+        ASSERT_EQ(s.run(c.input), 0);
+        ASSERT_EQ(s.produced(), 1u);
+        EXPECT_EQ(dump_specs(s.fields[0]), c.specs);
+        EXPECT_TRUE(s.cap.messages.empty());
+    }
+}
+
+// Literal text ends at a '{' or newline at any offset: in the bytes looked at
+// one at a time, in the 16-byte blocks and in the wider steps over long runs.
+// A field's content and format text end at their '}' at any offset as well,
+// and a '%' or backslash in a format text is found at any offset.
+TEST(Splitter, FindsEachStopAtEveryOffset) {
+    for (size_t k = 1; k <= 200; k++) {
+        const std::string run(k, 'a');
+        const std::string len = std::to_string(k);
+        const std::string tail(120, 'z');
+        for (const char *brk : {"\n", "{:x}"}) {
+            const std::string input = run + brk + tail;
+            SCOPED_TRACE("break after " + len + ": " + brk);
+            Split s(8, 8);
+            ASSERT_EQ(s.run(input), 0);
+            ASSERT_EQ(s.produced(), 3u);
+            EXPECT_EQ(s.fields[0].content_len, static_cast<int16_t>(k));
+            EXPECT_EQ(s.fields[1].start, static_cast<int16_t>(brk[0] == '\n' ? k : k + 1));
+            EXPECT_EQ(s.fields[2].content, static_cast<int16_t>(k + strlen(brk)));
+        }
+        {
+            SCOPED_TRACE("content of " + len);
+            Split s(8, 8);
+            ASSERT_EQ(s.run("{:" + run + "}" + tail), 0);
+            EXPECT_EQ(s.fields[0].content_len, static_cast<int16_t>(k));
+            EXPECT_EQ(s.fields[0].end, static_cast<int16_t>(k + 3));
+        }
+        {
+            SCOPED_TRACE("format text of " + len);
+            Split s(8, 8);
+            ASSERT_EQ(s.run("{:x/" + run + "%d}" + tail), 0);
+            EXPECT_EQ(s.fields[0].format_len, static_cast<int16_t>(k + 2));
+            EXPECT_EQ(dump_specs(s.fields[0]), "+ 0/" + len + "; d " + len + "/2");
+        }
+        {
+            SCOPED_TRACE("escaped '%' after " + len);
+            Split s(8, 8);
+            ASSERT_EQ(s.run("{:x/" + run + "\\%d}" + tail), 0);
+            EXPECT_EQ(dump_specs(s.fields[0]), "+ 0/" + std::to_string(k + 3));
+        }
     }
 }
 

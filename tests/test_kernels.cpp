@@ -1,0 +1,144 @@
+// The scanning kernels called directly, each one this build compiles, also
+// those the running machine would not choose: the library's source is
+// compiled into this test, so that the size counts of every instruction set
+// and the word-at-a-time scans are run and compared with a plain count, with
+// each byte class at every offset of short strings and around the rounds
+// that long strings are counted in.
+#include "vel_format.cpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+EstimateCounts plain_count(const std::string &s) {
+    EstimateCounts n;
+    for (const char c : s) {
+        n.braces_and_newlines += c == '{' || c == '\n';
+        n.percents += c == '%';
+    }
+    return n;
+}
+
+using Kernel = EstimateCounts (*)(const char *, const char *);
+
+struct NamedKernel {
+    const char *name;
+    Kernel count;
+    size_t min_length; // the shortest string the kernel takes
+};
+
+std::vector<NamedKernel> size_kernels() {
+    std::vector<NamedKernel> kernels = {{"scalar", count_size_bytes_scalar, 0},
+                                        {"chosen", count_size_bytes, 0}};
+#if defined(VEL_SIMD_SSE2)
+    kernels.push_back({"sse2", count_size_bytes_sse2, 16});
+#endif
+#if defined(VEL_SIMD_NEON)
+    kernels.push_back({"neon", count_size_bytes_neon, 16});
+#endif
+#if defined(VEL_SIMD_AVX2_COUNT)
+    // A processor without AVX2 cannot run that kernel; the others still run.
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", count_size_bytes_avx2, 32});
+#endif
+    return kernels;
+}
+
+void expect_counts(const std::string &s) {
+    const EstimateCounts want = plain_count(s);
+    for (const NamedKernel &k : size_kernels()) {
+        if (s.size() < k.min_length)
+            continue;
+        SCOPED_TRACE(k.name);
+        const EstimateCounts got = k.count(s.data(), s.data() + s.size());
+        EXPECT_EQ(got.braces_and_newlines, want.braces_and_newlines);
+        EXPECT_EQ(got.percents, want.percents);
+    }
+}
+
+TEST(SizeCountKernels, EachByteClassAtEveryOffset) {
+    for (const char mark : {'{', '\n', '%'}) {
+        for (size_t length = 0; length <= 210; length++) {
+            for (size_t at = 0; at < length; at++) {
+                std::string s(length, 'x');
+                s[at] = mark;
+                SCOPED_TRACE("length " + std::to_string(length) + ", '" + std::string(1, mark) +
+                             "' at " + std::to_string(at));
+                expect_counts(s);
+            }
+        }
+    }
+}
+
+TEST(SizeCountKernels, AroundTheRoundsOfLongStrings) {
+    // Rounds of the 16-byte counts end after 252 or 255 blocks (4032 or 4080
+    // bytes), of the 32-byte count after 255 blocks (8160 bytes).
+    for (const size_t length : {size_t{4080}, size_t{4096}, size_t{8161}, size_t{20000}}) {
+        for (const size_t base : {size_t{0}, size_t{3900}, size_t{8000}, length - 200}) {
+            for (size_t at = base; at < base + 200 && at < length; at++) {
+                std::string s(length, 'x');
+                s[at] = "{\n%"[at % 3];
+                s[length - 1 - (at - base)] = '%';
+                SCOPED_TRACE("length " + std::to_string(length) + ", mark at " +
+                             std::to_string(at));
+                expect_counts(s);
+            }
+        }
+    }
+}
+
+TEST(SizeCountKernels, EveryByteOneClassAcrossRounds) {
+    // Every lane counts to its limit in each round.
+    for (const size_t length :
+         {size_t{255}, size_t{4080}, size_t{4081}, size_t{8160}, size_t{9001}, size_t{32000}}) {
+        for (const char mark : {'{', '\n', '%'}) {
+            SCOPED_TRACE(std::to_string(length) + " of '" + std::string(1, mark) + "'");
+            expect_counts(std::string(length, mark));
+        }
+    }
+}
+
+TEST(ScanKernels, FirstByteOfASetAtEveryOffset) {
+    for (size_t length = 0; length <= 210; length++) {
+        for (size_t at = 0; at <= length; at++) {
+            for (size_t from : {size_t{0}, size_t{1}, size_t{17}}) {
+                if (from > at)
+                    continue;
+                std::string s(length, 'a');
+                if (at < length)
+                    s[at] = at % 2 == 0 ? '}' : '/';
+                const char *p = s.data();
+                SCOPED_TRACE("length " + std::to_string(length) + ", stop at " +
+                             std::to_string(at) + ", from " + std::to_string(from));
+                EXPECT_EQ((find_first<'}', '/'>(p, p + from, p + length) - p),
+                          static_cast<long>(at));
+                EXPECT_EQ((find_first_scalar<'}', '/'>(p + from, p + length) - p),
+                          static_cast<long>(at));
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, StopMaskOfSixteenBytes) {
+    for (long i = 0; i < 16; i++) {
+        for (long j = i + 1; j < 16; j++) {
+            std::string s(16, 'a');
+            s[static_cast<size_t>(i)] = '\\';
+            s[static_cast<size_t>(j)] = '}';
+            SCOPED_TRACE(std::to_string(i) + " and " + std::to_string(j));
+            const uint64_t mask = (stop_mask16<'}', '/', '\\'>(s.data()));
+            EXPECT_EQ(first_marked(mask), i);
+            EXPECT_EQ(first_marked(marks_after(mask, i)), 0);
+            EXPECT_EQ(first_marked(marks_after(mask, i + 1)), j - i - 1);
+            if (j + 1 < 16) {
+                EXPECT_EQ(marks_after(mask, j + 1), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(stop_mask16<'}'>(std::string(16, 'a').data()), 0u);
+}
+
+} // namespace
