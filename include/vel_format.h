@@ -220,7 +220,10 @@ void vel_count_fields(vel_parse_handle *handle, const char *format, size_t *leng
  * and parses each field's format text into the spec array from `spec_next`.
  * Leaves `field_next` after the last record; writes an all-zero record after
  * it when there is room.  Reaching the capacity stops the pass without a
- * message.  Returns 0, or -1 after reporting why. */
+ * message.  A `length` or a string longer than VEL_MAX_FORMAT_LEN fails with
+ * "format string too long (max 32000 bytes, len N)" before any record is
+ * written: N is `length` when that is too long, else the string's length.
+ * Returns 0, or -1 after reporting why. */
 int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length);
 
 /* Parses the format text [text, end) into spec records from the handle's
