@@ -282,11 +282,13 @@ template <class Visit> class reading {
 
     // False when a problem failed the parse (or the visitor stopped).
     constexpr bool run() noexcept {
-        if (n_ > VEL_MAX_FORMAT_LEN)
-            return report(problem_kind::too_long, 0, n_, 0);
-        if (n_ == 0)
+        const char *const s = s_;
+        const std::size_t n = n_;
+        if (n > VEL_MAX_FORMAT_LEN)
+            return report(problem_kind::too_long, 0, n, 0);
+        if (n == 0)
             return true;
-        if (n_ > kUncountedLength)
+        if (n > kUncountedLength)
             count_caps();
         std::size_t p = 0;
         for (;;) {
@@ -294,14 +296,14 @@ template <class Visit> class reading {
                 break; // the array is full: the rest has no record
             const std::size_t start = p;
             unsigned given = 0;
-            const char c = s_[p];
+            const char c = s[p];
             if (c == '\n') {
                 p++;
-            } else if (c == '{' && at(p + 1) == '{') {
+            } else if (c == '{' && ((p + 1) < n ? s[p + 1] : '\0') == '{') {
                 std::size_t q = p + 2;
-                while (q < n_ && !(s_[q] == '}' && at(q + 1) == '}'))
+                while (q < n && !(s[q] == '}' && ((q + 1) < n ? s[q + 1] : '\0') == '}'))
                     q++;
-                if (q >= n_)
+                if (q >= n)
                     return report(problem_kind::missing_closing_double_brace, p, 2, p);
                 p = q + 2;
             } else if (c == '{') {
@@ -309,18 +311,21 @@ template <class Visit> class reading {
                 if (p == kFailed)
                     return false;
             } else {
-                while (p < n_ && s_[p] != '{' && s_[p] != '\n')
-                    p++;
+                for (; p < n; p++) {
+                    const char b = s[p];
+                    if (b == '{' || b == '\n')
+                        break;
+                }
             }
             number(start, p - start, given);
             records_++;
-            if (p >= n_)
+            if (p >= n)
                 break;
         }
         if (numbered_ && !numbering())
             return false;
-        if (p < n_)
-            return report(problem_kind::too_many_records, p, n_ - p, p);
+        if (p < n)
+            return report(problem_kind::too_many_records, p, n - p, p);
         if (specless_ != kNoCap)
             return report(problem_kind::too_many_specs, specless_, specless_length_, specless_);
         return true;
@@ -328,10 +333,6 @@ template <class Visit> class reading {
 
   private:
     static constexpr std::size_t kFailed = ~std::size_t{0};
-
-    constexpr char at(std::size_t i) const noexcept {
-        return i < n_ ? s_[i] : '\0';
-    }
 
     // Reports one problem; false when it fails the parse or the visitor
     // stops the reading.
@@ -355,10 +356,12 @@ template <class Visit> class reading {
     }
 
     constexpr void count_caps() noexcept {
+        const char *const s = s_;
+        const std::size_t n = n_;
         std::size_t b = 1;
         std::size_t a = 0;
-        for (std::size_t i = 0; i < n_; i++) {
-            const char c = s_[i];
+        for (std::size_t i = 0; i < n; i++) {
+            const char c = s[i];
             b += c == '{' || c == '\n';
             a += c == '%';
         }
@@ -414,6 +417,7 @@ template <class Visit> class reading {
         int spec_count;  // records of the spec list; 0 without one or room
         char conv;       // the one record's conversion ('+' for literal text)
         bool zero_pad;   // its first digit is '0'
+        bool percent;    // the content holds a '%'
     };
 
     static constexpr std::uint64_t kColon = VEL_MOD_COLON;
@@ -421,6 +425,8 @@ template <class Visit> class reading {
     // Reads the field whose '{' is at `brace`.  Returns the offset after
     // it, or kFailed.  `given` receives the descriptor's number.
     constexpr std::size_t field(std::size_t brace, unsigned &given) {
+        const char *const s = s_;
+        const std::size_t n = n_;
         field_parts f{};
         f.brace = brace;
         std::size_t d = brace + 1;
@@ -428,13 +434,13 @@ template <class Visit> class reading {
         char role = '\0';
         std::uint64_t bits = 0;
         for (;;) {
-            const char c = at(d);
+            const char c = (d < n ? s[d] : '\0');
             const auto b = static_cast<unsigned char>(c);
             const descriptor_byte kind = descriptor_class.kind[b];
             if (kind == descriptor_byte::end)
                 break;
             if (kind == descriptor_byte::backslash) {
-                if (at(d + 1) == '\0') {
+                if (((d + 1) < n ? s[d + 1] : '\0') == '\0') {
                     report(problem_kind::descriptor_backslash_at_end, d, 1, brace);
                     return kFailed;
                 }
@@ -445,7 +451,7 @@ template <class Visit> class reading {
                 // A long word runs to the next ',', '/', ':', '}' or the end.
                 const std::size_t w = d + 1;
                 std::size_t q = w;
-                while (q < n_ && s_[q] != ',' && s_[q] != '/' && s_[q] != ':' && s_[q] != '}')
+                while (q < n && s[q] != ',' && s[q] != '/' && s[q] != ':' && s[q] != '}')
                     q++;
                 if (q > w) {
                     const word_meaning m = look_up_word(std::string_view(s_ + w, q - w));
@@ -484,43 +490,51 @@ template <class Visit> class reading {
         given = number;
         if (number != 0)
             numbered_ = true;
-        if (at(d) != ':') {
-            report(problem_kind::missing_content, d, d < n_ ? 1 : 0, brace);
+        if ((d < n ? s[d] : '\0') != ':') {
+            report(problem_kind::missing_content, d, d < n ? 1 : 0, brace);
             return kFailed;
         }
 
         f.content = d + 1;
-        std::size_t p = part(f.content, brace);
+        std::size_t p = part(f.content, brace, &f.percent);
         if (p == kFailed)
             return kFailed;
         f.content_length = p - f.content;
-        if (at(p) == '/') {
+        int list = -3; // no list
+        if ((p < n ? s[p] : '\0') == '/') {
             f.has_format = true;
             f.format = p + 1;
-            p = part(f.format, brace);
-            if (p == kFailed)
-                return kFailed;
+            // Most format texts are read whole by the quick reading; any
+            // other is found by its end first and read after the '}', as
+            // the library reads it.
+            p = spec_cap_ == kNoCap ? quick_spec_list(f, list) : kFailed;
+            if (p == kFailed) {
+                list = -3;
+                p = part(f.format, brace, nullptr);
+                if (p == kFailed)
+                    return kFailed;
+            }
             f.format_length = p - f.format;
-            if (at(p) == '/') {
+            if ((p < n ? s[p] : '\0') == '/') {
                 // The encoding format runs to the '}'; backslashes are plain.
                 const std::size_t e = p + 1;
                 std::size_t q = e;
-                while (q < n_ && s_[q] != '}')
+                while (q < n && s[q] != '}')
                     q++;
                 if (q == e && !report(problem_kind::empty_encoding, p, 1, brace))
                     return kFailed;
                 p = q;
             }
         }
-        if (at(p) != '}') {
+        if ((p < n ? s[p] : '\0') != '}') {
             report(problem_kind::missing_closing_brace, brace, 1, brace);
             return kFailed;
         }
         f.end = p + 1;
 
-        int list = -3; // no list
         if (f.has_format) {
-            list = spec_list(f, f.format, f.format + f.format_length);
+            if (list == -3)
+                list = spec_list(f, f.format, f.format + f.format_length);
             if (list == -1)
                 return kFailed;
         } else if ((f.content_length > 0 || (bits & VEL_MOD_ARGUMENT) != 0) &&
@@ -548,19 +562,120 @@ template <class Visit> class reading {
     // Scans a field's content or format text from `from` to the first '}',
     // '/' or end that no backslash escapes.  kFailed after a backslash that
     // ends the string.
-    constexpr std::size_t part(std::size_t from, std::size_t brace) {
+    // With `percent`, notes there whether the text holds a '%'.
+    constexpr std::size_t part(std::size_t from, std::size_t brace, bool *percent) {
+        const char *const s = s_;
+        const std::size_t n = n_;
         std::size_t q = from;
         for (;;) {
-            while (q < n_ && s_[q] != '}' && s_[q] != '/' && s_[q] != '\\')
-                q++;
-            if (q >= n_ || s_[q] != '\\')
+            char c = '\0';
+            for (; q < n; q++) {
+                c = s[q];
+                if (c == '}' || c == '/' || c == '\\' || c == '%')
+                    break;
+            }
+            if (q >= n || c == '}' || c == '/')
                 return q;
-            if (q + 1 >= n_) {
+            if (c == '%') {
+                if (percent != nullptr)
+                    *percent = true;
+                q++;
+                continue;
+            }
+            if (q + 1 >= n) {
                 report(problem_kind::backslash_at_end, q, 1, brace);
                 return kFailed;
             }
+            if (s[q + 1] == '%' && percent != nullptr)
+                *percent = true;
             q += 2;
         }
+    }
+
+    // Reads the format text of `f` from its start to its end, as spec_list
+    // would, when it takes the common shapes only: literal text with "%%"
+    // and escapes, and conversions of flags, digits, up to two dots and
+    // length letters ended by a conversion character.  Such a text draws no
+    // report.  Returns the text's end (its first '}' or '/' that no
+    // backslash escapes, or the string's end) with `list` set to its
+    // records, or kFailed for any other text, which the general reading
+    // then takes from its start.  Only for a string without caps: no room
+    // test can fail.  fuzz_format_check holds both readings to the library.
+    constexpr std::size_t quick_spec_list(field_parts &f, int &list) const noexcept {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        int k = 0;
+        std::size_t p = f.format;
+        bool run_open = false;
+        for (;;) {
+            if (p >= n)
+                return kFailed;
+            const char c = s[p];
+            if (c == '}' || c == '/')
+                break;
+            if (c == '\\') {
+                if (p + 1 >= n)
+                    return kFailed;
+                run_open = true;
+                p += 2;
+                continue;
+            }
+            if (c != '%') {
+                run_open = true;
+                p++;
+                continue;
+            }
+            if (p + 1 < n && s[p + 1] == '%') {
+                run_open = true;
+                p += 2;
+                continue;
+            }
+            if (run_open) {
+                k++;
+                f.conv = '+';
+                f.zero_pad = false;
+                run_open = false;
+            }
+            // A conversion of the common shape, else the general reading.
+            std::size_t i = p + 1;
+            int dots = 0;
+            bool first_digit = true;
+            f.zero_pad = false;
+            for (;; i++) {
+                if (i >= n)
+                    return kFailed;
+                const char b = s[i];
+                if (conversion_class.kind[static_cast<unsigned char>(b)] ==
+                    conversion_byte::conversion) {
+                    f.conv = b;
+                    break;
+                }
+                if (b >= '0' && b <= '9') {
+                    if (first_digit) {
+                        f.zero_pad = b == '0';
+                        first_digit = false;
+                    }
+                    continue;
+                }
+                if (b == '.' && dots < 2) {
+                    dots++;
+                    continue;
+                }
+                if (b == '-' || b == '#' || b == 'h' || b == 'l' || b == 'j' || b == 'q' ||
+                    b == 't' || b == 'z' || b == ' ' || b == '+')
+                    continue;
+                return kFailed;
+            }
+            k++;
+            p = i + 1;
+        }
+        if (run_open) {
+            k++;
+            f.conv = '+';
+            f.zero_pad = false;
+        }
+        list = k;
+        return p;
     }
 
     // Whether the spec array has a slot for a record at `slot` and one
@@ -574,6 +689,7 @@ template <class Visit> class reading {
     // room for them, -1 when a conversion fails the parse.  The byte at `to`
     // is the '}' or '/' that closes the text.
     constexpr int spec_list(field_parts &f, std::size_t from, std::size_t to) {
+        const char *const s = s_;
         const std::size_t base = spec_used_;
         if (from == to) {
             if (!(spec_cap_ == kNoCap || base < spec_cap_))
@@ -585,7 +701,7 @@ template <class Visit> class reading {
         std::size_t run = from; // where the open literal run begins
         std::size_t p = from;
         while (p < to) {
-            const char c = s_[p];
+            const char c = s[p];
             if (c == '\\') {
                 p += p + 1 < to ? 2 : 1;
                 continue;
@@ -595,7 +711,7 @@ template <class Visit> class reading {
                 continue;
             }
             const bool run_open = run != p;
-            if (p + 1 < to && s_[p + 1] == '%') {
+            if (p + 1 < to && s[p + 1] == '%') {
                 if (!run_open)
                     run = p + 1;
                 p += 2;
@@ -630,9 +746,10 @@ template <class Visit> class reading {
     // Where the conversion whose body follows `before` ends: its conversion
     // character, the byte that rejects it, or `to`.
     constexpr std::size_t conversion_end(std::size_t before, std::size_t to) const noexcept {
+        const char *const s = s_;
         int dots = 0;
         for (std::size_t i = before + 1; i < to; i++) {
-            const char c = s_[i];
+            const char c = s[i];
             if (conversion_class.kind[static_cast<unsigned char>(c)] != conversion_byte::other)
                 return i;
             if (c == '.' && dots++ == 2)
@@ -646,16 +763,17 @@ template <class Visit> class reading {
     // Returns the offset of the byte that ended it (its conversion
     // character, or `to`), or kFailed when it was rejected.
     constexpr std::size_t conversion(field_parts &f, std::size_t percent, std::size_t to) {
+        const char *const s = s_;
         std::size_t before = percent;
         f.zero_pad = false;
-        if (percent + 1 < to && s_[percent + 1] == '@') {
+        if (percent + 1 < to && s[percent + 1] == '@') {
             std::size_t q = percent + 2;
-            while (q < to && s_[q] != '@')
+            while (q < to && s[q] != '@')
                 q++;
             if (q == to) {
                 // An unclosed '@' group leaves no body: the record takes in
                 // the byte at the text's end, unreported.
-                f.conv = s_[to];
+                f.conv = s[to];
                 return to;
             }
             before = q;
@@ -669,7 +787,7 @@ template <class Visit> class reading {
             return end - percent + 1;
         };
         for (std::size_t i = before + 1; i < to; i++) {
-            const char c = s_[i];
+            const char c = s[i];
             const conversion_byte kind = conversion_class.kind[static_cast<unsigned char>(c)];
             if (kind == conversion_byte::conversion) {
                 f.conv = c;
@@ -689,8 +807,8 @@ template <class Visit> class reading {
             } else if (c == '!') {
                 std::size_t j = i + 1;
                 unsigned size = 0;
-                while (j < to && is_digit(s_[j])) {
-                    size = size > 1000 ? size : size * 10 + static_cast<unsigned>(s_[j] - '0');
+                while (j < to && is_digit(s[j])) {
+                    size = size > 1000 ? size : size * 10 + static_cast<unsigned>(s[j] - '0');
                     j++;
                 }
                 if (j == i + 1) {
@@ -702,7 +820,7 @@ template <class Visit> class reading {
                 }
                 i = j - 1;
             } else if (c == 'J') {
-                if (!(i + 1 < to && s_[i + 1] == 'N') &&
+                if (!(i + 1 < to && s[i + 1] == 'N') &&
                     !report(problem_kind::unknown_j_flag, percent, length(), f.brace))
                     return kFailed;
             } else if (kind == conversion_byte::unsupported) {
@@ -712,12 +830,13 @@ template <class Visit> class reading {
         }
         if (!report(problem_kind::missing_format_character, percent, to - percent + 1, f.brace))
             return kFailed;
-        f.conv = s_[to];
+        f.conv = s[to];
         return to;
     }
 
     // The field checks, in the library's order; false when the parse fails.
     constexpr bool checks(const field_parts &f) {
+        const char *const s = s_;
         const std::size_t brace = f.brace;
         if (f.role == 'V') {
             if (f.content_length > 0 && !name_checks(f))
@@ -740,9 +859,9 @@ template <class Visit> class reading {
         }
         if (f.role == '[' || f.role == ']') {
             if (f.content_length > 0) {
-                for (std::size_t i = f.content + (s_[f.content] == '-' ? 1 : 0);
+                for (std::size_t i = f.content + (s[f.content] == '-' ? 1 : 0);
                      i < f.content + f.content_length; i++) {
-                    if (!is_digit(s_[i])) {
+                    if (!is_digit(s[i])) {
                         if (!report(problem_kind::anchor_content_not_width, f.content,
                                     f.content_length, brace))
                             return false;
@@ -765,16 +884,19 @@ template <class Visit> class reading {
     }
 
     constexpr bool name_checks(const field_parts &f) {
+        const char *const s = s_;
         const std::size_t from = f.content;
         const std::size_t len = f.content_length;
         const std::size_t brace = f.brace;
-        if (is_digit(s_[from]) && !report(problem_kind::name_starts_with_digit, from, len, brace))
+        if (is_digit(s[from]) && !report(problem_kind::name_starts_with_digit, from, len, brace))
             return false;
+        if (!style_)
+            return !f.percent || report(problem_kind::name_contains_percent, from, len, brace);
         bool percent = false;
         bool underscore = false;
         bool upper = false;
         for (std::size_t i = from; i < from + len; i++) {
-            const char c = s_[i];
+            const char c = s[i];
             if (c == '%' && !percent) {
                 percent = true;
                 if (!report(problem_kind::name_contains_percent, from, len, brace))
@@ -803,15 +925,16 @@ template <class Visit> class reading {
     // at least one digit.  The byte after the text is its closing '/' or
     // '}', which ends any such reading.
     constexpr bool anchor_format(std::size_t from, std::size_t len) const noexcept {
-        if (len == 2 && s_[from] == '%' && (s_[from + 1] == 'd' || s_[from + 1] == 'u'))
+        const char *const s = s_;
+        if (len == 2 && s[from] == '%' && (s[from + 1] == 'd' || s[from + 1] == 'u'))
             return true;
         std::size_t i = from;
-        while (is_space(s_[i]))
+        while (is_space(s[i]))
             i++;
-        if (s_[i] == '+' || s_[i] == '-')
+        if (s[i] == '+' || s[i] == '-')
             i++;
         const std::size_t digits = i;
-        while (is_digit(s_[i]))
+        while (is_digit(s[i]))
             i++;
         return i > digits && i == from + len;
     }
@@ -1081,16 +1204,18 @@ constexpr void refuse(problem_kind kind, std::size_t offset, std::size_t length)
 
 // The first problem that refuses a string under `flags`: any error, and
 // warnings too when the flags ask for the style checks.
-constexpr problem first_refusal(std::string_view s, unsigned flags) noexcept {
+// `s` holds `n` bytes before its zero byte.
+constexpr problem first_refusal(const char *s, std::size_t n, unsigned flags) noexcept {
     const bool warnings = (flags & VEL_PARSE_CHECK_STYLE) != 0;
     problem first;
-    check_all(s, flags, [&](const problem &p) {
+    auto visit = [&](const problem &p) {
         if (p.severity == problem_severity::error || warnings) {
             first = p;
             return false;
         }
         return true;
-    });
+    };
+    reading<decltype(visit)>(s, n, flags, visit).run();
     return first;
 }
 
@@ -1154,24 +1279,23 @@ template <unsigned Flags> class basic_checked {
   public:
     static constexpr unsigned flags = Flags;
 
-    consteval basic_checked(const char *s) noexcept
-        : str_(s), size_(std::char_traits<char>::length(s)) {
-        const problem p = detail::first_refusal(std::string_view(str_, size_), Flags);
+    consteval basic_checked(const char *s) noexcept : str_(s) {
+        const problem p = detail::first_refusal(s, std::char_traits<char>::length(s), Flags);
         detail::refuse(p.kind, p.offset, p.length);
     }
-    constexpr basic_checked(runtime_format s) noexcept : str_(s.c_str()), size_(s.view().size()) {}
+    constexpr basic_checked(runtime_format s) noexcept : str_(s.c_str()) {}
 
     // The string, zero-terminated, as vel_parse_format takes it.
     constexpr const char *c_str() const noexcept {
         return str_;
     }
     constexpr std::string_view view() const noexcept {
-        return {str_, size_};
+        return str_;
     }
 
   private:
+    // Only the pointer: a checked string is passed as cheaply as the literal.
     const char *str_;
-    std::size_t size_;
 };
 
 // Checked with the field checks, whose errors refuse a string; the name
