@@ -11,7 +11,8 @@ install(TARGETS vel_format EXPORT vel_formatTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES include/vel_format.h include/vel_format.hpp
+install(FILES include/vel_format.h include/vel_format.hpp include/vel_format_vocabulary.hpp
+              include/vel_format_check.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # pkg-config: the paths are spelled relative to ${prefix} so that a moved
