@@ -230,6 +230,49 @@ constexpr conversion_classes make_conversion_classes() noexcept {
 
 inline constexpr conversion_classes conversion_class = make_conversion_classes();
 
+// What a byte of a conversion means to the quick reading of a format text
+// (see quick_spec_list): any byte of another class leaves the conversion to
+// the general reading.
+enum class quick_byte : std::uint8_t { other, conversion, digit, dot, plain };
+
+struct quick_classes {
+    quick_byte kind[256];
+};
+
+constexpr quick_classes make_quick_classes() noexcept {
+    quick_classes t{};
+    for (const char c : std::string_view("diouxXDOUeEfFgGaAcCsSpm"))
+        t.kind[static_cast<unsigned char>(c)] = quick_byte::conversion;
+    for (unsigned c = '0'; c <= '9'; c++)
+        t.kind[c] = quick_byte::digit;
+    t.kind[std::uint8_t{'.'}] = quick_byte::dot;
+    for (const char c : std::string_view("-#hljqtz +"))
+        t.kind[static_cast<unsigned char>(c)] = quick_byte::plain;
+    return t;
+}
+
+inline constexpr quick_classes quick_class = make_quick_classes();
+
+// The bytes that end a stretch of literal text, and of a field's content or
+// format text (the scans at run time look them up; at compile time a few
+// comparisons cost the compiler less).
+inline constexpr std::uint8_t kTextStop = 1;
+inline constexpr std::uint8_t kPartStop = 2;
+
+struct stop_classes {
+    std::uint8_t bits[256];
+};
+
+constexpr stop_classes make_stop_classes() noexcept {
+    stop_classes t{};
+    t.bits[std::uint8_t{'{'}] = t.bits[std::uint8_t{'\n'}] = kTextStop;
+    t.bits[std::uint8_t{'}'}] = t.bits[std::uint8_t{'/'}] = t.bits[std::uint8_t{'\\'}] =
+        t.bits[std::uint8_t{'%'}] = kPartStop;
+    return t;
+}
+
+inline constexpr stop_classes scan_stops = make_stop_classes();
+
 // The "C" locale's classes.
 constexpr bool is_space(char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -311,13 +354,20 @@ template <class Visit> class reading {
                 if (p == kFailed)
                     return false;
             } else {
-                for (; p < n; p++) {
-                    const char b = s[p];
-                    if (b == '{' || b == '\n')
-                        break;
+                if (std::is_constant_evaluated()) {
+                    for (; p < n; p++) {
+                        const char b = s[p];
+                        if (b == '{' || b == '\n')
+                            break;
+                    }
+                } else {
+                    while (p < n &&
+                           (scan_stops.bits[static_cast<unsigned char>(s[p])] & kTextStop) == 0)
+                        p++;
                 }
             }
-            number(start, p - start, given);
+            if (numbered_)
+                number(start, p - start, given);
             records_++;
             if (p >= n)
                 break;
@@ -335,9 +385,10 @@ template <class Visit> class reading {
     static constexpr std::size_t kFailed = ~std::size_t{0};
 
     // Reports one problem; false when it fails the parse or the visitor
-    // stops the reading.
-    constexpr bool report(problem_kind kind, std::size_t offset, std::size_t length,
-                          std::size_t record, std::uint32_t value = 0) {
+    // stops the reading.  Problems are rare: kept out of the scans' way.
+    [[gnu::cold, gnu::noinline]] constexpr bool report(problem_kind kind, std::size_t offset,
+                                                       std::size_t length, std::size_t record,
+                                                       std::uint32_t value = 0) {
         problem p;
         p.kind = kind;
         p.severity = severity_of(kind);
@@ -375,7 +426,10 @@ template <class Visit> class reading {
     // whose number (given, else its position) up to 64 an earlier record
     // holds.  The count is known only at the end, so each record that could
     // exceed it (a number above its own position) is kept; those stand
-    // among the first 255 records, numbers being at most 255.
+    // among the first 255 records, numbers being at most 255.  Called from
+    // the first record whose descriptor gives a number on (the records
+    // before it are taken into `used_` then), since without one the pass
+    // does not run.
     constexpr void number(std::size_t start, std::size_t length, unsigned given) noexcept {
         const std::size_t number = given != 0 ? given : records_ + 1;
         if (given > records_ + 1) {
@@ -488,8 +542,12 @@ template <class Visit> class reading {
         f.role = role != '\0' ? role : 'V';
         f.bits = bits;
         given = number;
-        if (number != 0)
+        if (number != 0 && !numbered_) {
+            // The records before this one take their positions as numbers,
+            // 1 up: distinct, and none beyond the count.
             numbered_ = true;
+            used_ = records_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << records_) - 1;
+        }
         if ((d < n ? s[d] : '\0') != ':') {
             report(problem_kind::missing_content, d, d < n ? 1 : 0, brace);
             return kFailed;
@@ -569,10 +627,17 @@ template <class Visit> class reading {
         std::size_t q = from;
         for (;;) {
             char c = '\0';
-            for (; q < n; q++) {
-                c = s[q];
-                if (c == '}' || c == '/' || c == '\\' || c == '%')
-                    break;
+            if (std::is_constant_evaluated()) {
+                for (; q < n; q++) {
+                    c = s[q];
+                    if (c == '}' || c == '/' || c == '\\' || c == '%')
+                        break;
+                }
+            } else {
+                while (q < n &&
+                       (scan_stops.bits[static_cast<unsigned char>(s[q])] & kPartStop) == 0)
+                    q++;
+                c = q < n ? s[q] : '\0';
             }
             if (q >= n || c == '}' || c == '/')
                 return q;
@@ -645,26 +710,21 @@ template <class Visit> class reading {
                 if (i >= n)
                     return kFailed;
                 const char b = s[i];
-                if (conversion_class.kind[static_cast<unsigned char>(b)] ==
-                    conversion_byte::conversion) {
+                const quick_byte kind = quick_class.kind[static_cast<unsigned char>(b)];
+                if (kind == quick_byte::conversion) {
                     f.conv = b;
                     break;
                 }
-                if (b >= '0' && b <= '9') {
+                if (kind == quick_byte::digit) {
                     if (first_digit) {
                         f.zero_pad = b == '0';
                         first_digit = false;
                     }
-                    continue;
-                }
-                if (b == '.' && dots < 2) {
+                } else if (kind == quick_byte::dot && dots < 2) {
                     dots++;
-                    continue;
+                } else if (kind != quick_byte::plain) {
+                    return kFailed;
                 }
-                if (b == '-' || b == '#' || b == 'h' || b == 'l' || b == 'j' || b == 'q' ||
-                    b == 't' || b == 'z' || b == ' ' || b == '+')
-                    continue;
-                return kFailed;
             }
             k++;
             p = i + 1;
