@@ -291,19 +291,67 @@ struct word_meaning {
     std::uint64_t bit = 0;
 };
 
-constexpr word_meaning look_up_word(std::string_view word) noexcept {
-    while (!word.empty() && is_space(word.front()))
-        word.remove_prefix(1);
-    while (!word.empty() && is_space(word.back()))
-        word.remove_suffix(1);
-    if (word.empty())
-        return {};
+// Every long name of a descriptor, grouped by first byte, so that a word
+// is compared only with the names that begin as it does.  Plain pointers
+// and lengths: a compiler evaluates them in fewer steps than views.
+struct word_entry {
+    const char *text;
+    std::size_t size;
+    word_meaning meaning;
+};
+
+struct word_index {
+    word_entry words[64];
+    std::uint8_t first[257]; // the words of first byte c: [first[c], first[c + 1])
+};
+
+constexpr word_index make_word_index() noexcept {
+    word_entry all[64] = {};
+    std::size_t n = 0;
     for (const role_info &r : role_table)
-        if (!r.name.empty() && r.name == word)
-            return {r.role, 0};
-    for (const modifier_info &m : modifier_table)
-        if (m.name == word || (!m.alias.empty() && m.alias == word))
-            return {'\0', static_cast<std::uint64_t>(m.bit)};
+        if (!r.name.empty())
+            all[n++] = {r.name.data(), r.name.size(), {r.role, 0}};
+    for (const modifier_info &m : modifier_table) {
+        const word_meaning bit{'\0', static_cast<std::uint64_t>(m.bit)};
+        all[n++] = {m.name.data(), m.name.size(), bit};
+        if (!m.alias.empty())
+            all[n++] = {m.alias.data(), m.alias.size(), bit};
+    }
+    word_index index{};
+    std::size_t k = 0;
+    for (unsigned c = 0; c < 256; c++) {
+        index.first[c] = static_cast<std::uint8_t>(k);
+        for (std::size_t i = 0; i < n; i++)
+            if (static_cast<unsigned char>(all[i].text[0]) == c)
+                index.words[k++] = all[i];
+    }
+    index.first[256] = static_cast<std::uint8_t>(k);
+    return index;
+}
+
+inline constexpr word_index word_table = make_word_index();
+
+// The meaning of the word [from, to) of `s`, the white space around it
+// dropped, as the library's name lookup finds it: exact and case-sensitive.
+constexpr word_meaning look_up_word(const char *s, std::size_t from, std::size_t to) noexcept {
+    while (from < to && (s[from] == ' ' || (s[from] >= '\t' && s[from] <= '\r')))
+        from++;
+    while (to > from && (s[to - 1] == ' ' || (s[to - 1] >= '\t' && s[to - 1] <= '\r')))
+        to--;
+    if (from == to)
+        return {};
+    const std::size_t size = to - from;
+    const auto c = static_cast<unsigned char>(s[from]);
+    for (unsigned i = word_table.first[c]; i < word_table.first[c + 1]; i++) {
+        const word_entry &w = word_table.words[i];
+        if (w.size != size)
+            continue;
+        std::size_t k = 1;
+        while (k < size && w.text[k] == s[from + k])
+            k++;
+        if (k == size)
+            return w.meaning;
+    }
     return {};
 }
 
@@ -508,7 +556,7 @@ template <class Visit> class reading {
                 while (q < n && s[q] != ',' && s[q] != '/' && s[q] != ':' && s[q] != '}')
                     q++;
                 if (q > w) {
-                    const word_meaning m = look_up_word(std::string_view(s_ + w, q - w));
+                    const word_meaning m = look_up_word(s, w, q);
                     if (m.role != '\0')
                         role = m.role;
                     else if (m.bit != 0)
