@@ -38,7 +38,6 @@ void BM_corpus_vel_check(benchmark::State &state, unsigned flags) {
     set_strings(state, corpus.size());
 }
 BENCHMARK_CAPTURE(BM_corpus_vel_check, check, VEL_PARSE_CHECK);
-BENCHMARK_CAPTURE(BM_corpus_vel_check, check_style, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
 
 } // namespace
 } // namespace vel_bench
