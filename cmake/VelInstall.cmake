@@ -49,5 +49,6 @@ install(FILES "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
               "${PROJECT_BINARY_DIR}/vel_formatConfigVersion.cmake"
   DESTINATION ${VEL_FORMAT_CMAKE_DIR} COMPONENT development)
 
-install(FILES docs/vel_format.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
+install(FILES docs/vel_format.3 docs/vel_format_check.3
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
