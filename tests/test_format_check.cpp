@@ -55,6 +55,10 @@ constexpr built_string<N> build(std::string_view head, std::string_view unit,
 // corpus's, ending with a whole field.
 constexpr auto kLongest = build<VEL_MAX_FORMAT_LEN>(
     "", "{T:Filesystem/%-20s}{k:filesystem/%-20s}{:used-percent/%8d%%}  {:mounted-on}\n", "{:end}");
+// The densest 32000-byte strings measured, for the compilers' step limits:
+// 4000 fields with a conversion each, and one descriptor of long words.
+constexpr auto kDenseFields = build<VEL_MAX_FORMAT_LEN>("", "{:ab/%d}");
+constexpr auto kLongWords = build<VEL_MAX_FORMAT_LEN>("{", ",key", ":a}");
 constexpr auto kTooLong = build<VEL_MAX_FORMAT_LEN + 1>("", "x");
 // Each newline is a record: 8192 fill the field array exactly, 8193 do not
 // fit.
@@ -86,6 +90,8 @@ constexpr check_case kCases[] = {
     {"", F0, {}},
     {"{:name/%-8s}\n", S, {}},
     {kLongest.view(), S, {}},
+    {kDenseFields.view(), C, {}},
+    {kLongWords.view(), C, {}},
     {kTooLong.view(), F0, {{{kind::too_long, 0, VEL_MAX_FORMAT_LEN + 1}}}},
     // The descriptor.
     {"{V\\", F0, {{{kind::descriptor_backslash_at_end, 2, 1}}}},
