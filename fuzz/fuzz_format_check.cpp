@@ -7,11 +7,12 @@
 // problem does not carry), the same severity, and the same outcome.
 //
 // The input is the string, up to its first zero byte.  An input that starts
-// with the byte 0x01 instead stands for a long string, which the rest of the
-// input, repeated, fills: the byte after the 0x01 chooses its length, from
-// 4000 to 27900 bytes in steps of 100 (below 0xf0), or from 31992 to 32007
-// (from 0xf0; 0xf8 gives 32000).  That reaches the record caps and the
-// length limit.
+// with the byte 0x01 instead stands for a long string, which the input from
+// its fourth byte on, repeated, fills: the byte after the 0x01 chooses its
+// length, from 4000 to 27900 bytes in steps of 100 (below 0xf0), or from
+// 31992 to 32007 (from 0xf0; 0xf8 gives 32000), and the third byte the flags
+// (modulo 3: none, check, check with style).  That reaches the record caps
+// and the length limit.
 #include "fuzz_support.hpp"
 
 #include "vel_format_check.hpp"
@@ -363,18 +364,23 @@ void compare(const char *s, uint32_t flags) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::vector<char> text;
-    if (size >= 3 && data[0] == 0x01) {
+    constexpr uint32_t kFlags[] = {0u, VEL_PARSE_CHECK, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE};
+    if (size >= 4 && data[0] == 0x01) {
+        // A long string is parsed under one setting of the flags, which the
+        // third byte chooses: the library's reports on a long string may
+        // each print the rest of it, which costs enough once.
         const size_t length = data[1] < 0xf0 ? 4000 + size_t{data[1]} * 100
                                              : VEL_MAX_FORMAT_LEN - 8 + (data[1] - 0xf0);
+        std::vector<char> text;
         text.reserve(length + 1);
-        for (size_t i = 0; text.size() < length; i = (i + 1) % (size - 2))
-            text.push_back(static_cast<char>(data[2 + i]));
+        for (size_t i = 0; text.size() < length; i = (i + 1) % (size - 3))
+            text.push_back(static_cast<char>(data[3 + i]));
         text.push_back('\0');
-    } else {
-        text = as_string(data, size);
+        compare(text.data(), kFlags[data[2] % 3]);
+        return 0;
     }
-    for (const uint32_t flags : {0u, VEL_PARSE_CHECK, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE})
+    const std::vector<char> text = as_string(data, size);
+    for (const uint32_t flags : kFlags)
         compare(text.data(), flags);
     return 0;
 }
