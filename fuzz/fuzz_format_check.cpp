@@ -311,6 +311,16 @@ void compare(const char *s, uint32_t flags) {
     reports.attach(h);
     h.flags = flags;
     const int rc = vel_parse_format(&h, s);
+    // On success, where each record begins (a field's or doubled braces'
+    // '{', else its first byte) and where it ends.
+    std::map<size_t, size_t> records;
+    for (uint32_t i = 0; rc == 0 && i < h.field_count; i++) {
+        const vel_field_rec &r = h.fields[i];
+        const bool braced = r.role != VEL_REC_TEXT && r.role != VEL_REC_NEWLINE;
+        records[static_cast<size_t>(r.start - (braced ? 1 : 0))] =
+            r.role == VEL_REC_NEWLINE ? static_cast<size_t>(r.start + 1)
+                                      : static_cast<size_t>(r.end);
+    }
     vel_parse_release(&h);
 
     std::vector<vel::problem> problems;
@@ -352,6 +362,13 @@ void compare(const char *s, uint32_t flags) {
             FUZZ_CHECK(!"the kind names another message");
         }
         check_message(line.substr(2), p, s, n);
+        if (rc == 0) {
+            // The problem lies in the field the library read when it
+            // reported it.
+            const auto record = records.find(p.record);
+            FUZZ_CHECK(record != records.end() && s[p.record] == '{');
+            FUZZ_CHECK(p.offset >= p.record && p.offset + p.length <= record->second);
+        }
     }
     // check() gives the first of them.
     const vel::problem first = vel::check(std::string_view(s, n), flags);
