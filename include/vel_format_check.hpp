@@ -481,7 +481,7 @@ template <class Visit> class reading {
     constexpr void number(std::size_t start, std::size_t length, unsigned given) noexcept {
         const std::size_t number = given != 0 ? given : records_ + 1;
         if (given > records_ + 1) {
-            exceeding_[exceeding_count_] = {records_, start, length, given};
+            exceeding_[exceeding_count_] = pack(records_, start, length, given);
             exceeding_count_++;
         }
         if (number <= 64 && reused_.number == 0) {
@@ -494,7 +494,7 @@ template <class Visit> class reading {
 
     constexpr bool numbering() {
         for (std::size_t k = 0; k < exceeding_count_; k++) {
-            const numbered_record &r = exceeding_[k];
+            const numbered_record r = unpack(exceeding_[k]);
             if (r.number > records_) {
                 if (reused_.number != 0 && reused_.index < r.index)
                     break;
@@ -1047,14 +1047,27 @@ template <class Visit> class reading {
         return i > digits && i == from + len;
     }
 
-    // Left without initialisers, so that the array of them costs nothing
-    // until a record is kept there.
     struct numbered_record {
         std::size_t index;
         std::size_t start;
         std::size_t length;
         unsigned number;
     };
+
+    // A kept record in one word: its index and number take 8 bits each
+    // (index below 255, number at most 255), its start and length 16 each
+    // (the string has at most 32000 bytes).  An array of words left without
+    // initialisers costs a compiler nothing until a word is stored there,
+    // unlike one of structures.
+    static constexpr std::uint64_t pack(std::size_t index, std::size_t start, std::size_t length,
+                                        unsigned number) noexcept {
+        return std::uint64_t{index} | std::uint64_t{number} << 8 | std::uint64_t{start} << 16 |
+               std::uint64_t{length} << 32;
+    }
+    static constexpr numbered_record unpack(std::uint64_t w) noexcept {
+        return {static_cast<std::size_t>(w & 0xff), static_cast<std::size_t>(w >> 16 & 0xffff),
+                static_cast<std::size_t>(w >> 32 & 0xffff), static_cast<unsigned>(w >> 8 & 0xff)};
+    }
 
     const char *s_;
     std::size_t n_;
@@ -1070,7 +1083,7 @@ template <class Visit> class reading {
     bool numbered_ = false;
     std::uint64_t used_ = 0;             // numbers 1 to 64 taken so far
     numbered_record reused_{0, 0, 0, 0}; // number 0: none
-    numbered_record exceeding_[256];
+    std::uint64_t exceeding_[256];       // records that may exceed the count, packed
     std::size_t exceeding_count_ = 0;
 };
 
