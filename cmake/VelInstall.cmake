@@ -11,8 +11,8 @@ install(TARGETS vel_format EXPORT vel_formatTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES include/vel_format.h include/vel_format.hpp
-              "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
+install(FILES include/vel_format.h include/vel_format.hpp include/vel_format_vocabulary.hpp
+              include/vel_format_check.hpp "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # pkg-config: the paths are spelled relative to ${prefix} so that a moved
@@ -49,5 +49,6 @@ install(FILES "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
               "${PROJECT_BINARY_DIR}/vel_formatConfigVersion.cmake"
   DESTINATION ${VEL_FORMAT_CMAKE_DIR} COMPONENT development)
 
-install(FILES docs/vel_format.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
+install(FILES docs/vel_format.3 docs/vel_format_check.3
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)

@@ -40,6 +40,7 @@
 #else
 
 #include "vel_format.h"
+#include "vel_format_vocabulary.hpp"
 
 #include <cstdarg>
 #include <cstddef>
@@ -59,70 +60,6 @@
 namespace vel {
 
 /* ---- Modifiers ---- */
-
-// One modifier bit of a field.
-enum class modifier : std::uint64_t {
-    colon = VEL_MOD_COLON,
-    comma = VEL_MOD_COMMA,
-    white = VEL_MOD_WHITE,
-    encoding = VEL_MOD_ENCODING,
-    quotes = VEL_MOD_QUOTES,
-    no_quotes = VEL_MOD_NO_QUOTES,
-    display = VEL_MOD_DISPLAY,
-    key = VEL_MOD_KEY,
-    trim = VEL_MOD_TRIM,
-    leaf_list = VEL_MOD_LEAF_LIST,
-    humanize = VEL_MOD_HUMANIZE,
-    hn_space = VEL_MOD_HN_SPACE,
-    hn_decimal = VEL_MOD_HN_DECIMAL,
-    hn_1000 = VEL_MOD_HN_1000,
-    gettext = VEL_MOD_GETTEXT,
-    plural = VEL_MOD_PLURAL,
-    argument = VEL_MOD_ARGUMENT,
-    escape_slash = VEL_MOD_ESCAPE_SLASH,
-    escape_square = VEL_MOD_ESCAPE_SQUARE,
-    escape_private = VEL_MOD_ESCAPE_PRIVATE,
-    units_attr = VEL_MOD_UNITS_ATTR,
-    first_cap = VEL_MOD_FIRST_CAP,
-    int_group = VEL_MOD_INT_GROUP,
-};
-
-// What a descriptor may call a modifier: its long name, a second long name
-// where it has one, and its letter ('\0' when it has none).
-struct modifier_info {
-    modifier bit;
-    std::string_view name;
-    std::string_view alias;
-    char letter;
-};
-
-// Every modifier, in the order of its bit.  The library's own name table is
-// not exported, so this is the C++ side's one copy of the vocabulary.
-inline constexpr modifier_info modifier_table[] = {
-    {modifier::colon, "colon", "", 'c'},
-    {modifier::comma, "comma", "", '\0'},
-    {modifier::white, "white", "", 'w'},
-    {modifier::encoding, "encoding", "", 'e'},
-    {modifier::quotes, "quotes", "quote", 'q'},
-    {modifier::no_quotes, "no-quotes", "no-quote", 'n'},
-    {modifier::display, "display", "", 'd'},
-    {modifier::key, "key", "", 'k'},
-    {modifier::trim, "trim", "", 't'},
-    {modifier::leaf_list, "leaf-list", "list", 'l'},
-    {modifier::humanize, "humanize", "hn", 'h'},
-    {modifier::hn_space, "hn-space", "", '\0'},
-    {modifier::hn_decimal, "hn-decimal", "", '\0'},
-    {modifier::hn_1000, "hn-1000", "", '\0'},
-    {modifier::gettext, "gettext", "", 'g'},
-    {modifier::plural, "plural", "", 'p'},
-    {modifier::argument, "argument", "", 'a'},
-    {modifier::escape_slash, "escape-slash", "", '\0'},
-    {modifier::escape_square, "escape-square", "", '\0'},
-    {modifier::escape_private, "escape-private", "", '\0'},
-    {modifier::units_attr, "units-attr", "", '\0'},
-    {modifier::first_cap, "first-cap", "", 'f'},
-    {modifier::int_group, "int-group", "", 'i'},
-};
 
 // The long name of a modifier ("colon"); empty for a value that is not one bit
 // of the table.

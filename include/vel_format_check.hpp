@@ -1,0 +1,1428 @@
+/*
+ * vel_format_check.hpp - format strings checked by the C++ compiler (C++20,
+ * header-only).
+ *
+ * A second reading of the format language that builds no records: it finds
+ * the problems vel_parse_format would report for a string, in the order the
+ * library reports them, each with its kind and the place of the piece at
+ * fault.  It runs at compile time (constexpr, consteval) as well as at run
+ * time, and needs neither exceptions nor allocation nor the C library.
+ *
+ *     // Refuses at compile time any literal that draws an error report.
+ *     template <class... Args> void emit(vel::checked fmt, Args &&...args);
+ *     emit("{:name/%-8s}\n", name);           // compiles
+ *     emit("{:name/%-8s\n", name);            // does not: missing_closing_brace
+ *     emit(vel::runtime(user_format), name);  // not a literal: not checked
+ *
+ *     // At run time, or in a tool: every problem, in the library's order.
+ *     vel::check_all(text, VEL_PARSE_CHECK, [](const vel::problem &p) {
+ *         std::printf("%s at %zu\n", vel::problem_name(p.kind).data(), p.offset);
+ *     });
+ *
+ * Character classes are those of the "C" locale: white space is space, tab,
+ * newline, vertical tab, form feed and carriage return; digits are '0' to
+ * '9'; upper-case letters 'A' to 'Z'.  The library asks the current locale,
+ * so the two agree whenever the program runs in the "C" locale (the default
+ * until it calls setlocale).
+ *
+ * The string ends at its first zero byte, as the library's C string does.
+ */
+#ifndef VEL_FORMAT_CHECK_HPP
+#define VEL_FORMAT_CHECK_HPP
+
+#if __cplusplus < 202002L
+#error "vel_format_check.hpp needs C++20 (consteval); vel_format.hpp serves C++17"
+#endif
+
+#include "vel_format.h"
+#include "vel_format_vocabulary.hpp"
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace vel {
+
+/* ---- Problems ---- */
+
+// One enumerator per message of the library, in the order of the stages
+// that report them.  The comment gives the message and the piece at fault
+// (problem::offset and length).
+enum class problem_kind : std::uint8_t {
+    none,
+    // "format string too long (max %zu bytes, len %zu)": the whole string.
+    too_long,
+    // The descriptor.  "backslash at the end of string, ignored": the
+    // backslash.
+    descriptor_backslash_at_end,
+    // "unknown keyword ignored: '%.*s'": the word after its comma, as written.
+    unknown_keyword,
+    // "field descriptor uses multiple types: '%s'": the second role byte.
+    multiple_types,
+    // "field descriptor uses unknown modifier: '%s'": the byte.
+    unknown_modifier,
+    // "colon modifier on 'N' or 'U' field ignored: '%s'": the byte that
+    // joined the colon modifier to the role ('c', 'N' or 'U').
+    colon_on_note_or_units,
+    // Conversions: the conversion from its '%' through the byte that ends
+    // it (the conversion character; the third '.', or the 'n' or 'v', that
+    // rejects it; the '}' or '/' after a format text that ran out first).
+    too_many_dots,            // "Too many dots in format: '%s'"
+    missing_integer_size,     // "missing integer size: '%s'"
+    invalid_integer_size,     // "invalid integer size: '%s'"
+    unknown_j_flag,           // "unknown 'J' flag: '%s'"
+    unsupported_format,       // "unsupported format: '%s'"
+    missing_format_character, // "field format missing format character: %s"
+    // The splitter.  "missing closing '}}': '%s'": the opening "{{".
+    missing_closing_double_brace,
+    // "missing content (':'): '%s'": the byte that ended the descriptor in
+    // place of ':' ('/' or '}'), or nothing at the string's end.
+    missing_content,
+    // "backslash at the end of string": the backslash.
+    backslash_at_end,
+    // "zero length encoding format, ignored": the second '/'.
+    empty_encoding,
+    // "missing closing '}': %s": the unclosed field's '{'.
+    missing_closing_brace,
+    // "field number exceeds number of fields: '%s'": the field.
+    field_number_exceeds,
+    // "field number reused: #%u in '%s'": the record that takes the number
+    // again (problem::value holds the number).
+    field_number_reused,
+    // Field checks (VEL_PARSE_CHECK).  The name checks warn; the piece is
+    // the name, as written.
+    name_starts_with_digit, // "field name cannot start with a digit: '%s'"
+    name_contains_percent,  // "field name contains percent sign: '%s'"
+    name_has_underscore,    // "use hyphens, not underscores, in field name: '%s'"
+    name_not_lower_case,    // "field name should be lower case: '%s'"
+    name_too_short,         // "field name should not be less than %d characters long: '%s'"
+    // The int-group checks: the field's own format text, else the field.
+    int_group_invalid_format, // "'int-group|i' set on field with invalid format: '%s'"
+    // "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'"
+    // (problem::value holds the conversion character).
+    int_group_invalid_type,
+    int_group_leading_zeroes, // "'int-group|i' set on field with leading zeroes: '%s'"
+    // "anchor content must be a decimal width: '%s'": the content.
+    anchor_content_not_width,
+    // "anchor cannot have both static width and format: '%s'": the format text.
+    anchor_width_and_format,
+    // "anchor format must be '%%d' or '%%u: '%s'": the format text.
+    anchor_format_invalid,
+    // "humanize modifier ('h') requires a format string: '%s'": the field.
+    humanize_without_format,
+    // After the pass.  "format string has too many records (max %u)": the
+    // text from the first byte that has no record to the string's end.
+    too_many_records,
+    // "format string has too many format specs (max %u)": the first field
+    // whose spec list found no room.
+    too_many_specs,
+};
+
+// Whether a problem comes to the handle's warn_fn or its error_fn.
+enum class problem_severity : std::uint8_t { error, warning };
+
+// One problem the library would report.  Offsets are byte offsets in the
+// string; a field is taken from its '{' through its '}'.
+struct problem {
+    problem_kind kind = problem_kind::none;
+    problem_severity severity = problem_severity::error;
+    bool fails = false;      // the library's parse fails with this report
+    std::size_t offset = 0;  // the piece at fault (see problem_kind)
+    std::size_t length = 0;  //   and its length in bytes
+    std::size_t record = 0;  // where the record being read begins: a field's
+                             // or doubled braces' '{', else its first byte
+    std::uint32_t value = 0; // the reused number, the int-group conversion
+
+    constexpr explicit operator bool() const noexcept {
+        return kind != problem_kind::none;
+    }
+};
+
+// The kind's enumerator name ("missing_closing_brace"); empty for none.
+constexpr std::string_view problem_name(problem_kind kind) noexcept;
+
+// Whether a kind is reported as a warning (only the name checks are).
+constexpr problem_severity severity_of(problem_kind kind) noexcept {
+    return kind >= problem_kind::name_starts_with_digit && kind <= problem_kind::name_too_short
+               ? problem_severity::warning
+               : problem_severity::error;
+}
+
+// Whether a report of this kind fails the library's parse.  The others
+// (some errors, and every warning) only report; the parse goes on.
+constexpr bool fails_parse(problem_kind kind) noexcept {
+    switch (kind) {
+    case problem_kind::too_long:
+    case problem_kind::descriptor_backslash_at_end:
+    case problem_kind::multiple_types:
+    case problem_kind::too_many_dots:
+    case problem_kind::unsupported_format:
+    case problem_kind::missing_closing_double_brace:
+    case problem_kind::missing_content:
+    case problem_kind::backslash_at_end:
+    case problem_kind::missing_closing_brace:
+    case problem_kind::field_number_exceeds:
+    case problem_kind::field_number_reused:
+    case problem_kind::humanize_without_format:
+    case problem_kind::too_many_records:
+    case problem_kind::too_many_specs:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* ---- The reading ---- */
+
+namespace detail {
+
+// What one byte means in a descriptor, and the bit of a modifier letter.
+enum class descriptor_byte : std::uint8_t { other, end, backslash, comma, digit, role, letter };
+
+struct descriptor_classes {
+    descriptor_byte kind[256];
+    std::uint64_t bit[256];
+};
+
+constexpr descriptor_classes make_descriptor_classes() noexcept {
+    descriptor_classes t{};
+    for (auto &k : t.kind)
+        k = descriptor_byte::other;
+    t.kind[0] = t.kind[std::uint8_t{'/'}] = t.kind[std::uint8_t{':'}] = t.kind[std::uint8_t{'}'}] =
+        descriptor_byte::end;
+    t.kind[std::uint8_t{'\\'}] = descriptor_byte::backslash;
+    t.kind[std::uint8_t{','}] = descriptor_byte::comma;
+    for (unsigned c = '0'; c <= '9'; c++)
+        t.kind[c] = descriptor_byte::digit;
+    for (const role_info &r : role_table)
+        t.kind[static_cast<unsigned char>(r.role)] = descriptor_byte::role;
+    for (const modifier_info &m : modifier_table) {
+        if (m.letter != '\0') {
+            t.kind[static_cast<unsigned char>(m.letter)] = descriptor_byte::letter;
+            t.bit[static_cast<unsigned char>(m.letter)] = static_cast<std::uint64_t>(m.bit);
+        }
+    }
+    return t;
+}
+
+inline constexpr descriptor_classes descriptor_class = make_descriptor_classes();
+
+// The bytes that may end a conversion: its conversion characters, which
+// the zero byte joins, and the two it rejects ('n', 'v').
+enum class conversion_byte : std::uint8_t { other, conversion, unsupported };
+
+struct conversion_classes {
+    conversion_byte kind[256];
+};
+
+constexpr conversion_classes make_conversion_classes() noexcept {
+    conversion_classes t{};
+    for (auto &k : t.kind)
+        k = conversion_byte::other;
+    for (const char c : std::string_view("diouxXDOUeEfFgGaAcCsSpm"))
+        t.kind[static_cast<unsigned char>(c)] = conversion_byte::conversion;
+    t.kind[0] = conversion_byte::conversion;
+    t.kind[std::uint8_t{'n'}] = t.kind[std::uint8_t{'v'}] = conversion_byte::unsupported;
+    return t;
+}
+
+inline constexpr conversion_classes conversion_class = make_conversion_classes();
+
+// What a byte of a conversion means to the quick reading of a format text
+// (see quick_spec_list): any byte of another class leaves the conversion to
+// the general reading.
+enum class quick_byte : std::uint8_t { other, conversion, digit, dot, plain };
+
+struct quick_classes {
+    quick_byte kind[256];
+};
+
+constexpr quick_classes make_quick_classes() noexcept {
+    quick_classes t{};
+    for (const char c : std::string_view("diouxXDOUeEfFgGaAcCsSpm"))
+        t.kind[static_cast<unsigned char>(c)] = quick_byte::conversion;
+    for (unsigned c = '0'; c <= '9'; c++)
+        t.kind[c] = quick_byte::digit;
+    t.kind[std::uint8_t{'.'}] = quick_byte::dot;
+    for (const char c : std::string_view("-#hljqtz +"))
+        t.kind[static_cast<unsigned char>(c)] = quick_byte::plain;
+    return t;
+}
+
+inline constexpr quick_classes quick_class = make_quick_classes();
+
+// The bytes that end a stretch of literal text, and of a field's content or
+// format text (the scans at run time look them up; at compile time a few
+// comparisons cost the compiler less).
+inline constexpr std::uint8_t kTextStop = 1;
+inline constexpr std::uint8_t kPartStop = 2;
+
+struct stop_classes {
+    std::uint8_t bits[256];
+};
+
+constexpr stop_classes make_stop_classes() noexcept {
+    stop_classes t{};
+    t.bits[std::uint8_t{'{'}] = t.bits[std::uint8_t{'\n'}] = kTextStop;
+    t.bits[std::uint8_t{'}'}] = t.bits[std::uint8_t{'/'}] = t.bits[std::uint8_t{'\\'}] =
+        t.bits[std::uint8_t{'%'}] = kPartStop;
+    return t;
+}
+
+inline constexpr stop_classes scan_stops = make_stop_classes();
+
+// The "C" locale's classes.
+constexpr bool is_space(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool is_digit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+constexpr bool is_upper(char c) noexcept {
+    return c >= 'A' && c <= 'Z';
+}
+
+// What a descriptor's long word names, the white space around it dropped:
+// a role character, else a modifier bit, else nothing (both 0).
+struct word_meaning {
+    char role = '\0';
+    std::uint64_t bit = 0;
+};
+
+// Every long name of a descriptor, grouped by first byte, so that a word
+// is compared only with the names that begin as it does.  Plain pointers
+// and lengths: a compiler evaluates them in fewer steps than views.
+struct word_entry {
+    const char *text;
+    std::size_t size;
+    word_meaning meaning;
+};
+
+struct word_index {
+    word_entry words[64];
+    std::uint8_t first[257]; // the words of first byte c: [first[c], first[c + 1])
+};
+
+constexpr word_index make_word_index() noexcept {
+    word_entry all[64] = {};
+    std::size_t n = 0;
+    for (const role_info &r : role_table)
+        if (!r.name.empty())
+            all[n++] = {r.name.data(), r.name.size(), {r.role, 0}};
+    for (const modifier_info &m : modifier_table) {
+        const word_meaning bit{'\0', static_cast<std::uint64_t>(m.bit)};
+        all[n++] = {m.name.data(), m.name.size(), bit};
+        if (!m.alias.empty())
+            all[n++] = {m.alias.data(), m.alias.size(), bit};
+    }
+    word_index index{};
+    std::size_t k = 0;
+    for (unsigned c = 0; c < 256; c++) {
+        index.first[c] = static_cast<std::uint8_t>(k);
+        for (std::size_t i = 0; i < n; i++)
+            if (static_cast<unsigned char>(all[i].text[0]) == c)
+                index.words[k++] = all[i];
+    }
+    index.first[256] = static_cast<std::uint8_t>(k);
+    return index;
+}
+
+inline constexpr word_index word_table = make_word_index();
+
+// The meaning of the word [from, to) of `s`, the white space around it
+// dropped, as the library's name lookup finds it: exact and case-sensitive.
+constexpr word_meaning look_up_word(const char *s, std::size_t from, std::size_t to) noexcept {
+    while (from < to && (s[from] == ' ' || (s[from] >= '\t' && s[from] <= '\r')))
+        from++;
+    while (to > from && (s[to - 1] == ' ' || (s[to - 1] >= '\t' && s[to - 1] <= '\r')))
+        to--;
+    if (from == to)
+        return {};
+    const std::size_t size = to - from;
+    const auto c = static_cast<unsigned char>(s[from]);
+    for (unsigned i = word_table.first[c]; i < word_table.first[c + 1]; i++) {
+        const word_entry &w = word_table.words[i];
+        if (w.size != size)
+            continue;
+        std::size_t k = 1;
+        while (k < size && w.text[k] == s[from + k])
+            k++;
+        if (k == size)
+            return w.meaning;
+    }
+    return {};
+}
+
+// The library sizes its arrays from the string before it reads it:
+// b = 1 + the '{' and newline bytes, a = the '%' bytes; 2b + 1 field
+// records and 2b + 2a + 3 spec slots, each at most VEL_MAX_RECORDS.  A
+// string this short cannot reach either cap, so it is not counted.
+inline constexpr std::size_t kUncountedLength = (VEL_MAX_RECORDS - 5) / 2;
+inline constexpr std::size_t kNoCap = ~std::size_t{0};
+
+// One reading of a string, reporting each problem to `Visit` in the
+// library's order; it ends at the first problem that fails the parse, or
+// when the visitor asks it to.
+template <class Visit> class reading {
+  public:
+    constexpr reading(const char *s, std::size_t n, unsigned flags, Visit &visit) noexcept
+        : s_(s), n_(n), check_((flags & VEL_PARSE_CHECK) != 0),
+          style_((flags & VEL_PARSE_CHECK_STYLE) != 0), visit_(visit) {}
+
+    // False when a problem failed the parse (or the visitor stopped).
+    constexpr bool run() noexcept {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        if (n > VEL_MAX_FORMAT_LEN)
+            return report(problem_kind::too_long, 0, n, 0);
+        if (n == 0)
+            return true;
+        if (n > kUncountedLength)
+            count_caps();
+        std::size_t p = 0;
+        for (;;) {
+            if (records_ == field_cap_)
+                break; // the array is full: the rest has no record
+            const std::size_t start = p;
+            unsigned given = 0;
+            const char c = s[p];
+            if (c == '\n') {
+                p++;
+            } else if (c == '{' && ((p + 1) < n ? s[p + 1] : '\0') == '{') {
+                std::size_t q = p + 2;
+                while (q < n && !(s[q] == '}' && ((q + 1) < n ? s[q + 1] : '\0') == '}'))
+                    q++;
+                if (q >= n)
+                    return report(problem_kind::missing_closing_double_brace, p, 2, p);
+                p = q + 2;
+            } else if (c == '{') {
+                p = field(p, given);
+                if (p == kFailed)
+                    return false;
+            } else {
+                if (std::is_constant_evaluated()) {
+                    for (; p < n; p++) {
+                        const char b = s[p];
+                        if (b == '{' || b == '\n')
+                            break;
+                    }
+                } else {
+                    while (p < n &&
+                           (scan_stops.bits[static_cast<unsigned char>(s[p])] & kTextStop) == 0)
+                        p++;
+                }
+            }
+            if (numbered_)
+                number(start, p - start, given);
+            records_++;
+            if (p >= n)
+                break;
+        }
+        if (numbered_ && !numbering())
+            return false;
+        if (p < n)
+            return report(problem_kind::too_many_records, p, n - p, p);
+        if (specless_ != kNoCap)
+            return report(problem_kind::too_many_specs, specless_, specless_length_, specless_);
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kFailed = ~std::size_t{0};
+
+    // Reports one problem; false when it fails the parse or the visitor
+    // stops the reading.  Problems are rare: kept out of the scans' way.
+    [[gnu::cold, gnu::noinline]] constexpr bool report(problem_kind kind, std::size_t offset,
+                                                       std::size_t length, std::size_t record,
+                                                       std::uint32_t value = 0) {
+        problem p;
+        p.kind = kind;
+        p.severity = severity_of(kind);
+        p.fails = fails_parse(kind);
+        p.offset = offset;
+        p.length = length;
+        p.record = record;
+        p.value = value;
+        if constexpr (std::is_same_v<decltype(visit_(p)), bool>) {
+            if (!visit_(p))
+                return false;
+        } else {
+            visit_(p);
+        }
+        return !p.fails;
+    }
+
+    constexpr void count_caps() noexcept {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        std::size_t b = 1;
+        std::size_t a = 0;
+        for (std::size_t i = 0; i < n; i++) {
+            const char c = s[i];
+            b += c == '{' || c == '\n';
+            a += c == '%';
+        }
+        field_cap_ = 2 * b + 1 < VEL_MAX_RECORDS ? 2 * b + 1 : VEL_MAX_RECORDS;
+        spec_cap_ = 2 * b + 2 * a + 3 < VEL_MAX_RECORDS ? 2 * b + 2 * a + 3 : VEL_MAX_RECORDS;
+    }
+
+    // Notes what the numbering pass after the reading needs of a record:
+    // its number (`given`, 0 for none) and where it stands.  The pass fails
+    // at the first record whose given number exceeds the record count, or
+    // whose number (given, else its position) up to 64 an earlier record
+    // holds.  The count is known only at the end, so each record that could
+    // exceed it (a number above its own position) is kept; those stand
+    // among the first 255 records, numbers being at most 255.  Called from
+    // the first record whose descriptor gives a number on (the records
+    // before it are taken into `used_` then), since without one the pass
+    // does not run.
+    constexpr void number(std::size_t start, std::size_t length, unsigned given) noexcept {
+        const std::size_t number = given != 0 ? given : records_ + 1;
+        if (given > records_ + 1) {
+            exceeding_[exceeding_count_] = pack(records_, start, length, given);
+            exceeding_count_++;
+        }
+        if (number <= 64 && reused_.number == 0) {
+            const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+            if ((used_ & bit) != 0)
+                reused_ = {records_, start, length, static_cast<unsigned>(number)};
+            used_ |= bit;
+        }
+    }
+
+    constexpr bool numbering() {
+        for (std::size_t k = 0; k < exceeding_count_; k++) {
+            const numbered_record r = unpack(exceeding_[k]);
+            if (r.number > records_) {
+                if (reused_.number != 0 && reused_.index < r.index)
+                    break;
+                return report(problem_kind::field_number_exceeds, r.start, r.length, r.start);
+            }
+        }
+        if (reused_.number != 0)
+            return report(problem_kind::field_number_reused, reused_.start, reused_.length,
+                          reused_.start, reused_.number);
+        return true;
+    }
+
+    // What the field checks need of a field.
+    struct field_parts {
+        std::size_t brace;
+        std::size_t content, content_length;
+        bool has_format;
+        std::size_t format, format_length;
+        std::uint64_t bits;
+        char role;
+        std::size_t end; // after the '}'
+        int spec_count;  // records of the spec list; 0 without one or room
+        char conv;       // the one record's conversion ('+' for literal text)
+        bool zero_pad;   // its first digit is '0'
+        bool percent;    // the content holds a '%'
+    };
+
+    static constexpr std::uint64_t kColon = VEL_MOD_COLON;
+
+    // Reads the field whose '{' is at `brace`.  Returns the offset after
+    // it, or kFailed.  `given` receives the descriptor's number.
+    constexpr std::size_t field(std::size_t brace, unsigned &given) {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        field_parts f{};
+        f.brace = brace;
+        std::size_t d = brace + 1;
+        std::uint8_t number = 0; // descriptor numbers count modulo 256
+        char role = '\0';
+        std::uint64_t bits = 0;
+        for (;;) {
+            const char c = (d < n ? s[d] : '\0');
+            const auto b = static_cast<unsigned char>(c);
+            const descriptor_byte kind = descriptor_class.kind[b];
+            if (kind == descriptor_byte::end)
+                break;
+            if (kind == descriptor_byte::backslash) {
+                if (((d + 1) < n ? s[d + 1] : '\0') == '\0') {
+                    report(problem_kind::descriptor_backslash_at_end, d, 1, brace);
+                    return kFailed;
+                }
+                d += 2; // the escaped byte means nothing
+                continue;
+            }
+            if (kind == descriptor_byte::comma) {
+                // A long word runs to the next ',', '/', ':', '}' or the end.
+                const std::size_t w = d + 1;
+                std::size_t q = w;
+                while (q < n && s[q] != ',' && s[q] != '/' && s[q] != ':' && s[q] != '}')
+                    q++;
+                if (q > w) {
+                    const word_meaning m = look_up_word(s, w, q);
+                    if (m.role != '\0')
+                        role = m.role;
+                    else if (m.bit != 0)
+                        bits |= m.bit;
+                    else if (!report(problem_kind::unknown_keyword, w, q - w, brace))
+                        return kFailed;
+                }
+                d = q;
+                continue;
+            }
+            if (kind == descriptor_byte::digit) {
+                number = static_cast<std::uint8_t>(number * 10 + (c - '0'));
+            } else if (kind == descriptor_byte::role) {
+                if (role != '\0') {
+                    report(problem_kind::multiple_types, d, 1, brace);
+                    return kFailed;
+                }
+                role = c;
+            } else if (kind == descriptor_byte::letter) {
+                bits |= descriptor_class.bit[b];
+            } else if (!report(problem_kind::unknown_modifier, d, 1, brace)) {
+                return kFailed;
+            }
+            if ((role == 'N' || role == 'U') && (bits & kColon) != 0) {
+                bits &= ~kColon;
+                if (!report(problem_kind::colon_on_note_or_units, d, 1, brace))
+                    return kFailed;
+            }
+            d++;
+        }
+        f.role = role != '\0' ? role : 'V';
+        f.bits = bits;
+        given = number;
+        if (number != 0 && !numbered_) {
+            // The records before this one take their positions as numbers,
+            // 1 up: distinct, and none beyond the count.
+            numbered_ = true;
+            used_ = records_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << records_) - 1;
+        }
+        if ((d < n ? s[d] : '\0') != ':') {
+            report(problem_kind::missing_content, d, d < n ? 1 : 0, brace);
+            return kFailed;
+        }
+
+        f.content = d + 1;
+        std::size_t p = part(f.content, brace, &f.percent);
+        if (p == kFailed)
+            return kFailed;
+        f.content_length = p - f.content;
+        int list = -3; // no list
+        if ((p < n ? s[p] : '\0') == '/') {
+            f.has_format = true;
+            f.format = p + 1;
+            // Most format texts are read whole by the quick reading; any
+            // other is found by its end first and read after the '}', as
+            // the library reads it.
+            p = spec_cap_ == kNoCap ? quick_spec_list(f, list) : kFailed;
+            if (p == kFailed) {
+                list = -3;
+                p = part(f.format, brace, nullptr);
+                if (p == kFailed)
+                    return kFailed;
+            }
+            f.format_length = p - f.format;
+            if ((p < n ? s[p] : '\0') == '/') {
+                // The encoding format runs to the '}'; backslashes are plain.
+                const std::size_t e = p + 1;
+                std::size_t q = e;
+                while (q < n && s[q] != '}')
+                    q++;
+                if (q == e && !report(problem_kind::empty_encoding, p, 1, brace))
+                    return kFailed;
+                p = q;
+            }
+        }
+        if ((p < n ? s[p] : '\0') != '}') {
+            report(problem_kind::missing_closing_brace, brace, 1, brace);
+            return kFailed;
+        }
+        f.end = p + 1;
+
+        if (f.has_format) {
+            if (list == -3)
+                list = spec_list(f, f.format, f.format + f.format_length);
+            if (list == -1)
+                return kFailed;
+        } else if ((f.content_length > 0 || (bits & VEL_MOD_ARGUMENT) != 0) &&
+                   !(f.role == 'C' || f.role == 'G' || f.role == '[' || f.role == ']')) {
+            // The default format "%s": one conversion and its terminator.
+            if (room(spec_used_)) {
+                spec_used_ += 2;
+                list = 1;
+                f.conv = 's';
+                f.zero_pad = false;
+            } else {
+                list = -2;
+            }
+        }
+        if (list == -2 && specless_ == kNoCap) {
+            specless_ = brace;
+            specless_length_ = f.end - brace;
+        }
+        f.spec_count = list < 0 ? 0 : list;
+        if (check_ && !checks(f))
+            return kFailed;
+        return f.end;
+    }
+
+    // Scans a field's content or format text from `from` to the first '}',
+    // '/' or end that no backslash escapes.  kFailed after a backslash that
+    // ends the string.
+    // With `percent`, notes there whether the text holds a '%'.
+    constexpr std::size_t part(std::size_t from, std::size_t brace, bool *percent) {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        std::size_t q = from;
+        for (;;) {
+            char c = '\0';
+            if (std::is_constant_evaluated()) {
+                for (; q < n; q++) {
+                    c = s[q];
+                    if (c == '}' || c == '/' || c == '\\' || c == '%')
+                        break;
+                }
+            } else {
+                while (q < n &&
+                       (scan_stops.bits[static_cast<unsigned char>(s[q])] & kPartStop) == 0)
+                    q++;
+                c = q < n ? s[q] : '\0';
+            }
+            if (q >= n || c == '}' || c == '/')
+                return q;
+            if (c == '%') {
+                if (percent != nullptr)
+                    *percent = true;
+                q++;
+                continue;
+            }
+            if (q + 1 >= n) {
+                report(problem_kind::backslash_at_end, q, 1, brace);
+                return kFailed;
+            }
+            if (s[q + 1] == '%' && percent != nullptr)
+                *percent = true;
+            q += 2;
+        }
+    }
+
+    // Reads the format text of `f` from its start to its end, as spec_list
+    // would, when it takes the common shapes only: literal text with "%%"
+    // and escapes, and conversions of flags, digits, up to two dots and
+    // length letters ended by a conversion character.  Such a text draws no
+    // report.  Returns the text's end (its first '}' or '/' that no
+    // backslash escapes, or the string's end) with `list` set to its
+    // records, or kFailed for any other text, which the general reading
+    // then takes from its start.  Only for a string without caps: no room
+    // test can fail.  fuzz_format_check holds both readings to the library.
+    constexpr std::size_t quick_spec_list(field_parts &f, int &list) const noexcept {
+        const char *const s = s_;
+        const std::size_t n = n_;
+        int k = 0;
+        std::size_t p = f.format;
+        bool run_open = false;
+        for (;;) {
+            if (p >= n)
+                return kFailed;
+            const char c = s[p];
+            if (c == '}' || c == '/')
+                break;
+            if (c == '\\') {
+                if (p + 1 >= n)
+                    return kFailed;
+                run_open = true;
+                p += 2;
+                continue;
+            }
+            if (c != '%') {
+                run_open = true;
+                p++;
+                continue;
+            }
+            if (p + 1 < n && s[p + 1] == '%') {
+                run_open = true;
+                p += 2;
+                continue;
+            }
+            if (run_open) {
+                k++;
+                f.conv = '+';
+                f.zero_pad = false;
+                run_open = false;
+            }
+            // A conversion of the common shape, else the general reading.
+            std::size_t i = p + 1;
+            int dots = 0;
+            bool first_digit = true;
+            f.zero_pad = false;
+            for (;; i++) {
+                if (i >= n)
+                    return kFailed;
+                const char b = s[i];
+                const quick_byte kind = quick_class.kind[static_cast<unsigned char>(b)];
+                if (kind == quick_byte::conversion) {
+                    f.conv = b;
+                    break;
+                }
+                if (kind == quick_byte::digit) {
+                    if (first_digit) {
+                        f.zero_pad = b == '0';
+                        first_digit = false;
+                    }
+                } else if (kind == quick_byte::dot && dots < 2) {
+                    dots++;
+                } else if (kind != quick_byte::plain) {
+                    return kFailed;
+                }
+            }
+            k++;
+            p = i + 1;
+        }
+        if (run_open) {
+            k++;
+            f.conv = '+';
+            f.zero_pad = false;
+        }
+        list = k;
+        return p;
+    }
+
+    // Whether the spec array has a slot for a record at `slot` and one
+    // after it, for the terminator.
+    constexpr bool room(std::size_t slot) const noexcept {
+        return spec_cap_ == kNoCap || slot + 1 < spec_cap_;
+    }
+
+    // Reads the format text [from, to) of field `f` as the library's spec
+    // list parser does: the number of records, -2 when the spec array has no
+    // room for them, -1 when a conversion fails the parse.  The byte at `to`
+    // is the '}' or '/' that closes the text.
+    constexpr int spec_list(field_parts &f, std::size_t from, std::size_t to) {
+        const char *const s = s_;
+        const std::size_t base = spec_used_;
+        if (from == to) {
+            if (!(spec_cap_ == kNoCap || base < spec_cap_))
+                return -2;
+            spec_used_ = base + 1;
+            return 0;
+        }
+        std::size_t k = 0;      // records written
+        std::size_t run = from; // where the open literal run begins
+        std::size_t p = from;
+        while (p < to) {
+            const char c = s[p];
+            if (c == '\\') {
+                p += p + 1 < to ? 2 : 1;
+                continue;
+            }
+            if (c != '%') {
+                p++;
+                continue;
+            }
+            const bool run_open = run != p;
+            if (p + 1 < to && s[p + 1] == '%') {
+                if (!run_open)
+                    run = p + 1;
+                p += 2;
+                continue;
+            }
+            if (run_open) {
+                if (!room(base + k))
+                    return -2;
+                k++;
+                f.conv = '+';
+                f.zero_pad = false;
+            }
+            if (!room(base + k))
+                return -2;
+            k++;
+            const std::size_t r = conversion(f, p, to);
+            if (r == kFailed)
+                return -1;
+            p = run = r + 1;
+        }
+        if (run < to) {
+            if (!room(base + k))
+                return -2;
+            k++;
+            f.conv = '+';
+            f.zero_pad = false;
+        }
+        spec_used_ = base + k + 1;
+        return static_cast<int>(k);
+    }
+
+    // Where the conversion whose body follows `before` ends: its conversion
+    // character, the byte that rejects it, or `to`.
+    constexpr std::size_t conversion_end(std::size_t before, std::size_t to) const noexcept {
+        const char *const s = s_;
+        int dots = 0;
+        for (std::size_t i = before + 1; i < to; i++) {
+            const char c = s[i];
+            if (conversion_class.kind[static_cast<unsigned char>(c)] != conversion_byte::other)
+                return i;
+            if (c == '.' && dots++ == 2)
+                return i;
+        }
+        return to;
+    }
+
+    // Reads the conversion whose '%' is at `percent` in the format text that
+    // ends at `to`, reporting as the library's conversion spec parser does.
+    // Returns the offset of the byte that ended it (its conversion
+    // character, or `to`), or kFailed when it was rejected.
+    constexpr std::size_t conversion(field_parts &f, std::size_t percent, std::size_t to) {
+        const char *const s = s_;
+        std::size_t before = percent;
+        f.zero_pad = false;
+        if (percent + 1 < to && s[percent + 1] == '@') {
+            std::size_t q = percent + 2;
+            while (q < to && s[q] != '@')
+                q++;
+            if (q == to) {
+                // An unclosed '@' group leaves no body: the record takes in
+                // the byte at the text's end, unreported.
+                f.conv = s[to];
+                return to;
+            }
+            before = q;
+        }
+        bool first_digit = true;
+        int dots = 0;
+        std::size_t end = kFailed; // found when a report needs it
+        auto length = [&]() {
+            if (end == kFailed)
+                end = conversion_end(before, to);
+            return end - percent + 1;
+        };
+        for (std::size_t i = before + 1; i < to; i++) {
+            const char c = s[i];
+            const conversion_byte kind = conversion_class.kind[static_cast<unsigned char>(c)];
+            if (kind == conversion_byte::conversion) {
+                f.conv = c;
+                return i;
+            }
+            if (is_digit(c)) {
+                if (first_digit) {
+                    f.zero_pad = c == '0';
+                    first_digit = false;
+                }
+            } else if (c == '.') {
+                if (dots == 2) {
+                    report(problem_kind::too_many_dots, percent, i - percent + 1, f.brace);
+                    return kFailed;
+                }
+                dots++;
+            } else if (c == '!') {
+                std::size_t j = i + 1;
+                unsigned size = 0;
+                while (j < to && is_digit(s[j])) {
+                    size = size > 1000 ? size : size * 10 + static_cast<unsigned>(s[j] - '0');
+                    j++;
+                }
+                if (j == i + 1) {
+                    if (!report(problem_kind::missing_integer_size, percent, length(), f.brace))
+                        return kFailed;
+                } else if (size != 8 && size != 16 && size != 32 && size != 64) {
+                    if (!report(problem_kind::invalid_integer_size, percent, length(), f.brace))
+                        return kFailed;
+                }
+                i = j - 1;
+            } else if (c == 'J') {
+                if (!(i + 1 < to && s[i + 1] == 'N') &&
+                    !report(problem_kind::unknown_j_flag, percent, length(), f.brace))
+                    return kFailed;
+            } else if (kind == conversion_byte::unsupported) {
+                report(problem_kind::unsupported_format, percent, i - percent + 1, f.brace);
+                return kFailed;
+            }
+        }
+        if (!report(problem_kind::missing_format_character, percent, to - percent + 1, f.brace))
+            return kFailed;
+        f.conv = s[to];
+        return to;
+    }
+
+    // The field checks, in the library's order; false when the parse fails.
+    constexpr bool checks(const field_parts &f) {
+        const char *const s = s_;
+        const std::size_t brace = f.brace;
+        if (f.role == 'V') {
+            if (f.content_length > 0 && !name_checks(f))
+                return false;
+            if ((f.bits & VEL_MOD_INT_GROUP) != 0) {
+                const std::size_t from = f.has_format ? f.format : brace;
+                const std::size_t len = f.has_format ? f.format_length : f.end - brace;
+                if (f.spec_count != 1) {
+                    if (!report(problem_kind::int_group_invalid_format, from, len, brace))
+                        return false;
+                } else if (f.conv != 'd' && f.conv != 'i' && f.conv != 'u') {
+                    if (!report(problem_kind::int_group_invalid_type, from, len, brace,
+                                static_cast<unsigned char>(f.conv)))
+                        return false;
+                } else if (f.zero_pad &&
+                           !report(problem_kind::int_group_leading_zeroes, from, len, brace)) {
+                    return false;
+                }
+            }
+        }
+        if (f.role == '[' || f.role == ']') {
+            if (f.content_length > 0) {
+                for (std::size_t i = f.content + (s[f.content] == '-' ? 1 : 0);
+                     i < f.content + f.content_length; i++) {
+                    if (!is_digit(s[i])) {
+                        if (!report(problem_kind::anchor_content_not_width, f.content,
+                                    f.content_length, brace))
+                            return false;
+                        break;
+                    }
+                }
+            }
+            if (f.has_format && f.format_length > 0) {
+                if (f.content_length > 0 && !report(problem_kind::anchor_width_and_format, f.format,
+                                                    f.format_length, brace))
+                    return false;
+                if (!anchor_format(f.format, f.format_length) &&
+                    !report(problem_kind::anchor_format_invalid, f.format, f.format_length, brace))
+                    return false;
+            }
+        }
+        if ((f.bits & VEL_MOD_HUMANIZE) != 0 && !f.has_format)
+            return report(problem_kind::humanize_without_format, brace, f.end - brace, brace);
+        return true;
+    }
+
+    constexpr bool name_checks(const field_parts &f) {
+        const char *const s = s_;
+        const std::size_t from = f.content;
+        const std::size_t len = f.content_length;
+        const std::size_t brace = f.brace;
+        if (is_digit(s[from]) && !report(problem_kind::name_starts_with_digit, from, len, brace))
+            return false;
+        if (!style_)
+            return !f.percent || report(problem_kind::name_contains_percent, from, len, brace);
+        bool percent = false;
+        bool underscore = false;
+        bool upper = false;
+        for (std::size_t i = from; i < from + len; i++) {
+            const char c = s[i];
+            if (c == '%' && !percent) {
+                percent = true;
+                if (!report(problem_kind::name_contains_percent, from, len, brace))
+                    return false;
+                if (!style_)
+                    break;
+            } else if (!style_) {
+                continue;
+            } else if (c == '_' && !underscore) {
+                underscore = true;
+                if (!report(problem_kind::name_has_underscore, from, len, brace))
+                    return false;
+            } else if (is_upper(c) && !upper) {
+                upper = true;
+                if (!report(problem_kind::name_not_lower_case, from, len, brace))
+                    return false;
+            }
+        }
+        if (style_ && len < VEL_MIN_NAME_LEN && !percent)
+            return report(problem_kind::name_too_short, from, len, brace);
+        return true;
+    }
+
+    // Whether an anchor's format text is "%d", "%u", or what strtol in base
+    // 10 reads to its very end: optional white space, an optional sign and
+    // at least one digit.  The byte after the text is its closing '/' or
+    // '}', which ends any such reading.
+    constexpr bool anchor_format(std::size_t from, std::size_t len) const noexcept {
+        const char *const s = s_;
+        if (len == 2 && s[from] == '%' && (s[from + 1] == 'd' || s[from + 1] == 'u'))
+            return true;
+        std::size_t i = from;
+        while (is_space(s[i]))
+            i++;
+        if (s[i] == '+' || s[i] == '-')
+            i++;
+        const std::size_t digits = i;
+        while (is_digit(s[i]))
+            i++;
+        return i > digits && i == from + len;
+    }
+
+    struct numbered_record {
+        std::size_t index;
+        std::size_t start;
+        std::size_t length;
+        unsigned number;
+    };
+
+    // A kept record in one word: its index and number take 8 bits each
+    // (index below 255, number at most 255), its start and length 16 each
+    // (the string has at most 32000 bytes).  An array of words left without
+    // initialisers costs a compiler nothing until a word is stored there,
+    // unlike one of structures.
+    static constexpr std::uint64_t pack(std::size_t index, std::size_t start, std::size_t length,
+                                        unsigned number) noexcept {
+        return std::uint64_t{index} | std::uint64_t{number} << 8 | std::uint64_t{start} << 16 |
+               std::uint64_t{length} << 32;
+    }
+    static constexpr numbered_record unpack(std::uint64_t w) noexcept {
+        return {static_cast<std::size_t>(w & 0xff), static_cast<std::size_t>(w >> 16 & 0xffff),
+                static_cast<std::size_t>(w >> 32 & 0xffff), static_cast<unsigned>(w >> 8 & 0xff)};
+    }
+
+    const char *s_;
+    std::size_t n_;
+    bool check_;
+    bool style_;
+    Visit &visit_;
+    std::size_t records_ = 0;
+    std::size_t field_cap_ = kNoCap;
+    std::size_t spec_cap_ = kNoCap;
+    std::size_t spec_used_ = 0;
+    std::size_t specless_ = kNoCap; // the first field without room for its specs
+    std::size_t specless_length_ = 0;
+    bool numbered_ = false;
+    std::uint64_t used_ = 0;             // numbers 1 to 64 taken so far
+    numbered_record reused_{0, 0, 0, 0}; // number 0: none
+    std::uint64_t exceeding_[256];       // records that may exceed the count, packed
+    std::size_t exceeding_count_ = 0;
+};
+
+// The string up to its first zero byte.
+constexpr std::string_view c_string_part(std::string_view s) noexcept {
+    const std::size_t zero = s.find('\0');
+    return zero == std::string_view::npos ? s : s.substr(0, zero);
+}
+
+} // namespace detail
+
+/* ---- Checks ---- */
+
+// Calls `visit` with each problem vel_parse_format would report for `s`
+// under `flags` (VEL_PARSE_CHECK, VEL_PARSE_CHECK_STYLE), in the library's
+// order, up to and including the first that fails the parse.  `visit` takes
+// a const problem &; when it returns bool, false stops the walk.  Returns
+// false when a visited problem fails the parse (or the visitor stopped the
+// walk), true when the library's parse would succeed.
+template <class Visit> constexpr bool check_all(std::string_view s, unsigned flags, Visit &&visit) {
+    const std::string_view text = detail::c_string_part(s);
+    detail::reading<std::remove_reference_t<Visit>> r(text.data(), text.size(), flags, visit);
+    return r.run();
+}
+
+// The first problem vel_parse_format would report for `s` under `flags`;
+// a problem of kind none when it would report nothing.
+constexpr problem check(std::string_view s, unsigned flags) {
+    problem first;
+    check_all(s, flags, [&first](const problem &p) {
+        first = p;
+        return false;
+    });
+    return first;
+}
+
+constexpr std::string_view problem_name(problem_kind kind) noexcept {
+    switch (kind) {
+    case problem_kind::none:
+        return {};
+#define VEL_PROBLEM_NAME(k)                                                                        \
+    case problem_kind::k:                                                                          \
+        return #k;
+        VEL_PROBLEM_NAME(too_long)
+        VEL_PROBLEM_NAME(descriptor_backslash_at_end)
+        VEL_PROBLEM_NAME(unknown_keyword)
+        VEL_PROBLEM_NAME(multiple_types)
+        VEL_PROBLEM_NAME(unknown_modifier)
+        VEL_PROBLEM_NAME(colon_on_note_or_units)
+        VEL_PROBLEM_NAME(too_many_dots)
+        VEL_PROBLEM_NAME(missing_integer_size)
+        VEL_PROBLEM_NAME(invalid_integer_size)
+        VEL_PROBLEM_NAME(unknown_j_flag)
+        VEL_PROBLEM_NAME(unsupported_format)
+        VEL_PROBLEM_NAME(missing_format_character)
+        VEL_PROBLEM_NAME(missing_closing_double_brace)
+        VEL_PROBLEM_NAME(missing_content)
+        VEL_PROBLEM_NAME(backslash_at_end)
+        VEL_PROBLEM_NAME(empty_encoding)
+        VEL_PROBLEM_NAME(missing_closing_brace)
+        VEL_PROBLEM_NAME(field_number_exceeds)
+        VEL_PROBLEM_NAME(field_number_reused)
+        VEL_PROBLEM_NAME(name_starts_with_digit)
+        VEL_PROBLEM_NAME(name_contains_percent)
+        VEL_PROBLEM_NAME(name_has_underscore)
+        VEL_PROBLEM_NAME(name_not_lower_case)
+        VEL_PROBLEM_NAME(name_too_short)
+        VEL_PROBLEM_NAME(int_group_invalid_format)
+        VEL_PROBLEM_NAME(int_group_invalid_type)
+        VEL_PROBLEM_NAME(int_group_leading_zeroes)
+        VEL_PROBLEM_NAME(anchor_content_not_width)
+        VEL_PROBLEM_NAME(anchor_width_and_format)
+        VEL_PROBLEM_NAME(anchor_format_invalid)
+        VEL_PROBLEM_NAME(humanize_without_format)
+        VEL_PROBLEM_NAME(too_many_records)
+        VEL_PROBLEM_NAME(too_many_specs)
+#undef VEL_PROBLEM_NAME
+    }
+    return {};
+}
+
+/* ---- Checked format strings ---- */
+
+// Functions named after the problems.  None is constexpr: a checked string
+// whose literal has a problem calls the one of its kind during constant
+// evaluation, which makes the compiler refuse it and name the kind, with
+// the piece's offset and length.  They do nothing when called at run time.
+namespace format_error {
+#define VEL_FORMAT_ERROR(k)                                                                        \
+    inline void k(std::size_t offset, std::size_t length) noexcept {                               \
+        (void)offset;                                                                              \
+        (void)length;                                                                              \
+    }
+VEL_FORMAT_ERROR(too_long)
+VEL_FORMAT_ERROR(descriptor_backslash_at_end)
+VEL_FORMAT_ERROR(unknown_keyword)
+VEL_FORMAT_ERROR(multiple_types)
+VEL_FORMAT_ERROR(unknown_modifier)
+VEL_FORMAT_ERROR(colon_on_note_or_units)
+VEL_FORMAT_ERROR(too_many_dots)
+VEL_FORMAT_ERROR(missing_integer_size)
+VEL_FORMAT_ERROR(invalid_integer_size)
+VEL_FORMAT_ERROR(unknown_j_flag)
+VEL_FORMAT_ERROR(unsupported_format)
+VEL_FORMAT_ERROR(missing_format_character)
+VEL_FORMAT_ERROR(missing_closing_double_brace)
+VEL_FORMAT_ERROR(missing_content)
+VEL_FORMAT_ERROR(backslash_at_end)
+VEL_FORMAT_ERROR(empty_encoding)
+VEL_FORMAT_ERROR(missing_closing_brace)
+VEL_FORMAT_ERROR(field_number_exceeds)
+VEL_FORMAT_ERROR(field_number_reused)
+VEL_FORMAT_ERROR(name_starts_with_digit)
+VEL_FORMAT_ERROR(name_contains_percent)
+VEL_FORMAT_ERROR(name_has_underscore)
+VEL_FORMAT_ERROR(name_not_lower_case)
+VEL_FORMAT_ERROR(name_too_short)
+VEL_FORMAT_ERROR(int_group_invalid_format)
+VEL_FORMAT_ERROR(int_group_invalid_type)
+VEL_FORMAT_ERROR(int_group_leading_zeroes)
+VEL_FORMAT_ERROR(anchor_content_not_width)
+VEL_FORMAT_ERROR(anchor_width_and_format)
+VEL_FORMAT_ERROR(anchor_format_invalid)
+VEL_FORMAT_ERROR(humanize_without_format)
+VEL_FORMAT_ERROR(too_many_records)
+VEL_FORMAT_ERROR(too_many_specs)
+#undef VEL_FORMAT_ERROR
+} // namespace format_error
+
+namespace detail {
+
+// Calls the format_error function of the problem's kind.  The place comes
+// as plain arguments, which clang shows in its note on this call.
+constexpr void refuse(problem_kind kind, std::size_t offset, std::size_t length) noexcept {
+    switch (kind) {
+    case problem_kind::none:
+        return;
+    case problem_kind::too_long:
+        format_error::too_long(offset, length);
+        return;
+    case problem_kind::descriptor_backslash_at_end:
+        format_error::descriptor_backslash_at_end(offset, length);
+        return;
+    case problem_kind::unknown_keyword:
+        format_error::unknown_keyword(offset, length);
+        return;
+    case problem_kind::multiple_types:
+        format_error::multiple_types(offset, length);
+        return;
+    case problem_kind::unknown_modifier:
+        format_error::unknown_modifier(offset, length);
+        return;
+    case problem_kind::colon_on_note_or_units:
+        format_error::colon_on_note_or_units(offset, length);
+        return;
+    case problem_kind::too_many_dots:
+        format_error::too_many_dots(offset, length);
+        return;
+    case problem_kind::missing_integer_size:
+        format_error::missing_integer_size(offset, length);
+        return;
+    case problem_kind::invalid_integer_size:
+        format_error::invalid_integer_size(offset, length);
+        return;
+    case problem_kind::unknown_j_flag:
+        format_error::unknown_j_flag(offset, length);
+        return;
+    case problem_kind::unsupported_format:
+        format_error::unsupported_format(offset, length);
+        return;
+    case problem_kind::missing_format_character:
+        format_error::missing_format_character(offset, length);
+        return;
+    case problem_kind::missing_closing_double_brace:
+        format_error::missing_closing_double_brace(offset, length);
+        return;
+    case problem_kind::missing_content:
+        format_error::missing_content(offset, length);
+        return;
+    case problem_kind::backslash_at_end:
+        format_error::backslash_at_end(offset, length);
+        return;
+    case problem_kind::empty_encoding:
+        format_error::empty_encoding(offset, length);
+        return;
+    case problem_kind::missing_closing_brace:
+        format_error::missing_closing_brace(offset, length);
+        return;
+    case problem_kind::field_number_exceeds:
+        format_error::field_number_exceeds(offset, length);
+        return;
+    case problem_kind::field_number_reused:
+        format_error::field_number_reused(offset, length);
+        return;
+    case problem_kind::name_starts_with_digit:
+        format_error::name_starts_with_digit(offset, length);
+        return;
+    case problem_kind::name_contains_percent:
+        format_error::name_contains_percent(offset, length);
+        return;
+    case problem_kind::name_has_underscore:
+        format_error::name_has_underscore(offset, length);
+        return;
+    case problem_kind::name_not_lower_case:
+        format_error::name_not_lower_case(offset, length);
+        return;
+    case problem_kind::name_too_short:
+        format_error::name_too_short(offset, length);
+        return;
+    case problem_kind::int_group_invalid_format:
+        format_error::int_group_invalid_format(offset, length);
+        return;
+    case problem_kind::int_group_invalid_type:
+        format_error::int_group_invalid_type(offset, length);
+        return;
+    case problem_kind::int_group_leading_zeroes:
+        format_error::int_group_leading_zeroes(offset, length);
+        return;
+    case problem_kind::anchor_content_not_width:
+        format_error::anchor_content_not_width(offset, length);
+        return;
+    case problem_kind::anchor_width_and_format:
+        format_error::anchor_width_and_format(offset, length);
+        return;
+    case problem_kind::anchor_format_invalid:
+        format_error::anchor_format_invalid(offset, length);
+        return;
+    case problem_kind::humanize_without_format:
+        format_error::humanize_without_format(offset, length);
+        return;
+    case problem_kind::too_many_records:
+        format_error::too_many_records(offset, length);
+        return;
+    case problem_kind::too_many_specs:
+        format_error::too_many_specs(offset, length);
+        return;
+    }
+}
+
+// The first problem that refuses a string under `flags`: any error, and
+// warnings too when the flags ask for the style checks.
+// `s` holds `n` bytes before its zero byte.
+constexpr problem first_refusal(const char *s, std::size_t n, unsigned flags) noexcept {
+    const bool warnings = (flags & VEL_PARSE_CHECK_STYLE) != 0;
+    problem first;
+    auto visit = [&](const problem &p) {
+        if (p.severity == problem_severity::error || warnings) {
+            first = p;
+            return false;
+        }
+        return true;
+    };
+    reading<decltype(visit)>(s, n, flags, visit).run();
+    return first;
+}
+
+// A string that may be given where a checked one is asked for: one that
+// has a c_str() and a size(), as std::string has.
+template <class S>
+concept c_string_object = requires(const S &s) {
+    { s.c_str() } -> std::same_as<const char *>;
+    { s.size() } -> std::same_as<std::size_t>;
+};
+
+} // namespace detail
+
+// A format string given at run time, taken unchecked where a checked one is
+// asked for.  It views the caller's string, which must outlive it.
+class runtime_format {
+  public:
+    constexpr const char *c_str() const noexcept {
+        return str_;
+    }
+    constexpr std::string_view view() const noexcept {
+        return {str_, size_};
+    }
+
+  private:
+    constexpr runtime_format(const char *s, std::size_t n) noexcept : str_(s), size_(n) {}
+    friend constexpr runtime_format runtime(const char *s) noexcept;
+    template <class S>
+    requires detail::c_string_object<S>
+    friend constexpr runtime_format runtime(const S &s) noexcept;
+
+    const char *str_;
+    std::size_t size_;
+};
+
+// The explicit escape from the check, for strings that are not literals:
+// emit(vel::runtime(text), ...).  A null pointer stands for the empty string.
+constexpr runtime_format runtime(const char *s) noexcept {
+    return s != nullptr ? runtime_format(s, std::char_traits<char>::length(s))
+                        : runtime_format("", 0);
+}
+template <class S>
+requires detail::c_string_object<S>
+constexpr runtime_format runtime(const S &s) noexcept {
+    return runtime_format(s.c_str(), s.size());
+}
+// A temporary string object would be gone before the format is used.
+template <class S>
+requires(detail::c_string_object<S> && !std::is_lvalue_reference_v<S>) runtime_format runtime(S &&)
+= delete;
+
+// A format string that the compiler has checked: constructed from a string
+// literal (or any constant C string), it compiles only when vel_parse_format
+// under `Flags` would report no error for it, nor, when `Flags` holds
+// VEL_PARSE_CHECK_STYLE, any warning.  Otherwise the compiler names the
+// first such problem through the format_error function of its kind.
+// Strings known only at run time come in through vel::runtime, unchecked.
+//
+//     template <class... Args> void emit(vel::checked fmt, Args &&...args);
+template <unsigned Flags> class basic_checked {
+  public:
+    static constexpr unsigned flags = Flags;
+
+    consteval basic_checked(const char *s) noexcept : str_(s) {
+        const problem p = detail::first_refusal(s, std::char_traits<char>::length(s), Flags);
+        detail::refuse(p.kind, p.offset, p.length);
+    }
+    constexpr basic_checked(runtime_format s) noexcept : str_(s.c_str()) {}
+
+    // The string, zero-terminated, as vel_parse_format takes it.
+    constexpr const char *c_str() const noexcept {
+        return str_;
+    }
+    constexpr std::string_view view() const noexcept {
+        return str_;
+    }
+
+  private:
+    // Only the pointer: a checked string is passed as cheaply as the literal.
+    const char *str_;
+};
+
+// Checked with the field checks, whose errors refuse a string; the name
+// style warnings do not.
+using checked = basic_checked<VEL_PARSE_CHECK>;
+
+} // namespace vel
+
+#endif /* VEL_FORMAT_CHECK_HPP */
