@@ -2,8 +2,8 @@
 // first byte of the piece it is about and of the byte after that piece.
 #pragma once
 
-#include "field_locator.hpp"
 #include "input.hpp"
+#include "placement.hpp"
 #include "rules.hpp"
 
 #include <string>

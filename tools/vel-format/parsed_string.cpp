@@ -1,30 +1,12 @@
 #include "parsed_string.hpp"
 
-#include "field_locator.hpp"
 #include "output.hpp"
 
-#include "vel_format.hpp"
+#include "vel_format_check.hpp"
 
 #include <string_view>
 
 namespace vel_tool {
-
-namespace {
-
-// The parse and the splitter run alone report the same things in the same
-// order, but for what the parse adds after the splitter.
-void attach_pieces(std::vector<Report> &diagnostics, const Located &located) {
-    for (size_t k = 0; k < diagnostics.size(); k++) {
-        Report &d = diagnostics[k];
-        if (k < located.reports.size() && located.reports[k].message == d.message &&
-            located.reports[k].severity == d.severity)
-            d.piece = located.reports[k].piece;
-        else if (std::string_view(d.message).starts_with("format string has too many format specs"))
-            d.piece = located.specless_field;
-    }
-}
-
-} // namespace
 
 namespace {
 
@@ -46,8 +28,17 @@ ParsedString::ParsedString(const std::string &text, uint32_t flags)
             Report{d.severity == vel::severity::error ? Severity::error : Severity::warning,
                    d.message, ByteRange{}});
     }
-    if (!diagnostics.empty())
-        attach_pieces(diagnostics, locate_reports(text, flags));
+    if (diagnostics.empty())
+        return;
+    // The checker finds the library's reports in the library's order
+    // (fuzz_format_check holds it to that), so the k-th problem is what the
+    // k-th report is about.
+    size_t k = 0;
+    vel::check_all(text, flags, [&](const vel::problem &p) {
+        if (k < diagnostics.size())
+            diagnostics[k].piece = piece_of_problem(text, p);
+        k++;
+    });
 }
 
 } // namespace vel_tool

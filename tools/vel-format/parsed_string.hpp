@@ -2,7 +2,7 @@
 // diagnostics with the piece of the string each is about.
 #pragma once
 
-#include "field_locator.hpp"
+#include "placement.hpp"
 
 #include "vel_format.hpp"
 

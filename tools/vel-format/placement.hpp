@@ -2,8 +2,11 @@
 // the string that the message is about.
 #pragma once
 
-#include "vel_format.h"
+#include "input.hpp"
 
+#include "vel_format_check.hpp"
+
+#include <string>
 #include <string_view>
 
 namespace vel_tool {
@@ -14,28 +17,32 @@ struct ByteRange {
     long end = -1;
 };
 
-// What the parse had reached when it made a report.
-struct ReportContext {
-    bool in_record = false;
-    vel_field_rec record{}; // the record being parsed, as far as it is filled
-    long conversion = -1;   // offset in the format text of the '%' being parsed
-    int same_before = 0;    // earlier reports of the same text in this record
+// A report of the parser with the bytes of the string it is about.
+struct Report {
+    Severity severity = Severity::error;
+    std::string message;
+    ByteRange piece;
 };
 
-// The piece a report is about:
+// The piece a report is about, from the problem that vel::check_all finds
+// for it (the report of the same place in the library's order), which
+// holds the bytes at fault and where the record being read begins:
 // - a message on a conversion spec: from its '%' through its conversion
-//   character (or to the end of the format text when it has none);
+//   character, or to the end of the format text when it has none;
 // - a field-name check, and "anchor content must be a decimal width": the
 //   field's content;
 // - the int-group checks and the anchor format checks: the field's format
-//   text (empty when it is an empty explicit one);
-// - "unknown keyword ignored": the word, found by its text among the
-//   descriptor's long words (the `same_before`-th of its kind);
-// - any other message on a record: from the field's '{' through its '}',
-//   or the '{' alone when the field was not closed;
-// - a message outside any record: the whole string.
-// This is the one place that decides placement; a parse that knows the
-// offsets itself can replace it.
-ByteRange piece_of_report(std::string_view text, const ReportContext &at, std::string_view message);
+//   text (empty when it is an empty explicit one), else the field;
+// - "unknown keyword ignored": the word;
+// - a refused field number: the record that holds it, from its first byte
+//   (a field's '{') through its last;
+// - humanize without a format, and the first field whose spec list found
+//   no room: from the field's '{' through its '}';
+// - any other message on a record: its first byte, the field's '{' (the
+//   checker reports these before the field's end is known);
+// - a message outside any record (the length and record limits): the
+//   whole string.
+// This is the one place that decides placement.
+ByteRange piece_of_problem(std::string_view text, const vel::problem &problem);
 
 } // namespace vel_tool

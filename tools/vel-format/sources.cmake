@@ -4,7 +4,6 @@ set(vel_tool_sources
   ${CMAKE_CURRENT_LIST_DIR}/arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/escapes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/field_locator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcc_printer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
