@@ -792,47 +792,91 @@ class Scanner {
         call.tokens.push_back(t);
     }
 
-    // The strings an argument stands for: literals joined, the branches of
-    // conditionals, or the initialisers of an object it names; false when it
-    // is none of these.
-    bool strings_of(const Call &call, size_t first, size_t last, std::vector<FoundString> &out,
-                    bool &candidate) {
-        const std::vector<Token> &t = call.tokens;
-        // Parentheses around the whole argument change nothing.
-        while (last - first >= 2 && is_punct(t[first], '(') && is_punct(t[last - 1], ')') &&
-               matching(t, first) == last - 1) {
-            first++;
-            last--;
-        }
-        if (first == last)
-            return false;
-        // A conditional: the first '?' outside brackets, and its ':'.
-        if (const size_t q = find_top(t, first, last, '?'); q != last) {
-            size_t depth = 0;
-            size_t nest = 0;
-            size_t colon = last;
-            for (size_t k = q + 1; k < last && colon == last; k++) {
-                if (is_open(t[k]))
-                    depth++;
-                else if (is_close(t[k]) && depth > 0)
-                    depth--;
-                else if (depth == 0 && is_punct(t[k], '?'))
-                    nest++;
-                else if (depth == 0 && is_punct(t[k], ':')) {
-                    if (nest == 0)
-                        colon = k;
-                    else
-                        nest--;
+    // Where each bracket of an argument closes and each '?' finds its ':',
+    // and how many literals precede each token: found in one pass, so that
+    // reading the argument's shape costs time linear in its tokens however
+    // deeply its parentheses and conditionals nest.
+    struct Shape {
+        std::vector<size_t> partner;        // of an open bracket or a '?', or none
+        std::vector<size_t> strings_before; // literals among the tokens before k
+        static constexpr size_t none = SIZE_MAX;
+
+        explicit Shape(const std::vector<Token> &t)
+            : partner(t.size(), none), strings_before(t.size() + 1, 0) {
+            // Open brackets and pending '?'s; a ':' closes the innermost '?'
+            // not hidden behind a bracket, a closing bracket drops the '?'s
+            // left open inside it.
+            std::vector<size_t> open;
+            for (size_t k = 0; k < t.size(); k++) {
+                strings_before[k + 1] = strings_before[k] + (t[k].kind == Kind::string ? 1 : 0);
+                if (is_open(t[k]) || is_punct(t[k], '?')) {
+                    open.push_back(k);
+                } else if (is_punct(t[k], ':')) {
+                    if (!open.empty() && is_punct(t[open.back()], '?')) {
+                        partner[open.back()] = k;
+                        open.pop_back();
+                    }
+                } else if (is_close(t[k])) {
+                    while (!open.empty() && is_punct(t[open.back()], '?'))
+                        open.pop_back();
+                    if (!open.empty()) {
+                        partner[open.back()] = k;
+                        open.pop_back();
+                    }
                 }
             }
-            for (size_t k = q + 1; k < last; k++)
-                candidate = candidate || t[k].kind == Kind::string;
-            if (colon == last)
-                return false;
-            bool ok = strings_of(call, q + 1, colon, out, candidate);
-            ok = strings_of(call, colon + 1, last, out, candidate) && ok;
-            return ok;
         }
+        bool encloses(size_t first, size_t last) const { // t[first] opens, t[last - 1] closes it
+            return partner[first] == last - 1;
+        }
+        bool has_string(size_t first, size_t last) const {
+            return strings_before[last] > strings_before[first];
+        }
+    };
+
+    // The strings an argument stands for: literals joined, the branches of
+    // conditionals, or the initialisers of an object it names; false when it
+    // is none of these.  The branches are read from a stack of token ranges,
+    // the first branch before the second, so that no nesting deepens the
+    // call stack.
+    bool strings_of(const Call &call, std::vector<FoundString> &out, bool &candidate) {
+        const std::vector<Token> &t = call.tokens;
+        const Shape shape(t);
+        std::vector<std::pair<size_t, size_t>> ranges{{0, t.size()}};
+        bool ok = true;
+        while (!ranges.empty()) {
+            auto [first, last] = ranges.back();
+            ranges.pop_back();
+            // Parentheses around the whole argument change nothing.
+            while (last - first >= 2 && is_punct(t[first], '(') && shape.encloses(first, last)) {
+                first++;
+                last--;
+            }
+            if (first == last) {
+                ok = false;
+                continue;
+            }
+            // A conditional: the first '?' outside brackets, and its ':'.
+            if (const size_t q = find_top(t, first, last, '?'); q != last) {
+                candidate = candidate || shape.has_string(q + 1, last);
+                const size_t colon = shape.partner[q];
+                if (colon == Shape::none || colon >= last) {
+                    ok = false;
+                    continue;
+                }
+                ranges.emplace_back(colon + 1, last);
+                ranges.emplace_back(q + 1, colon);
+                continue;
+            }
+            ok = leaf_strings_of(call, shape, first, last, out, candidate) && ok;
+        }
+        return ok;
+    }
+
+    // The strings of a range without a conditional at its top.
+    bool leaf_strings_of(const Call &call, const Shape &shape, size_t first, size_t last,
+                         std::vector<FoundString> &out, bool &candidate) {
+        const std::vector<Token> &t = call.tokens;
         // A name of an object with literal initialisers: `fmt`, `fmts[i]`.
         if (t[first].kind == Kind::identifier && inttypes_macro(t[first].text).empty()) {
             const auto it = objects_.find(std::string(t[first].text));
@@ -841,8 +885,7 @@ class Scanner {
             LiteralObject &object = it->second;
             const bool plain = last - first == 1;
             const bool subscript = object.array && last - first >= 3 &&
-                                   is_punct(t[first + 1], '[') &&
-                                   matching(t, first + 1) == last - 1;
+                                   is_punct(t[first + 1], '[') && shape.encloses(first + 1, last);
             if (!plain && !subscript)
                 return false;
             candidate = true;
@@ -877,18 +920,6 @@ class Scanner {
     static bool is_close(const Token &t) {
         return t.kind == Kind::punct && t.text.size() == 1 &&
                (t.text[0] == ')' || t.text[0] == ']' || t.text[0] == '}');
-    }
-
-    // The index of the bracket that closes t[open], or t.size().
-    static size_t matching(const std::vector<Token> &t, size_t open) {
-        size_t depth = 0;
-        for (size_t k = open; k < t.size(); k++) {
-            if (is_open(t[k]))
-                depth++;
-            else if (is_close(t[k]) && --depth == 0)
-                return k;
-        }
-        return t.size();
     }
 
     static size_t find_top(const std::vector<Token> &t, size_t first, size_t last, char p) {
@@ -934,8 +965,7 @@ class Scanner {
             const size_t at = call.tokens.empty() ? call.offset : call.tokens.front().offset;
             std::vector<FoundString> found;
             bool candidate = false;
-            const bool ok = !call.overflow && !call.tainted &&
-                            strings_of(call, 0, call.tokens.size(), found, candidate);
+            const bool ok = !call.overflow && !call.tainted && strings_of(call, found, candidate);
             if (f.argument != 0) {
                 call.decided = true;
                 if (ok)
