@@ -94,6 +94,26 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
     stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 big.fmt 2>&1 >/dev/null) || status=$?
     expect "memory that runs out" 2 "vel-format: out of memory" "$status" "$stderr"
     rm -f big.fmt
+
+    # A literal and a line of 12 MB: the places of the bytes of a string too
+    # long to parse are not kept (they once took 16 bytes a byte), and the
+    # SARIF fingerprint hashes the line without copying it.
+    {
+        printf 'void f() { vel_emit(h, "'
+        head -c 12000000 /dev/zero | tr '\0' a
+        printf '"); }\n'
+    } >long.c
+    head -c 12000000 /dev/zero | tr '\0' a >long.fmt
+    echo >>long.fmt
+    for run in "long.c sarif" "long.fmt gcc"; do
+        read -r file form <<<"$run"
+        status=0
+        stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 --format="$form" \
+            --function vel_emit "$file" 2>&1 >/dev/null) || status=$?
+        expect "a string of 12 MB ($file, $form)" 1 \
+            "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
+    done
+    rm -f long.c long.fmt
 fi
 
 # Diagnostics lost on standard error fail the run as lost output does.

@@ -942,10 +942,7 @@ class Scanner {
         for (size_t k = first; k < last; k++) {
             if (t[k].kind == Kind::string) {
                 const FoundString &part = strings[static_cast<size_t>(t[k].string)];
-                joined.text += part.text;
-                joined.origin.insert(joined.origin.end(), part.origin.begin(),
-                                     part.origin.end() - 1);
-                joined.until.insert(joined.until.end(), part.until.begin(), part.until.end());
+                joined.append(part);
             } else {
                 // A macro's bytes stand at its name.
                 joined.append(inttypes_macro(t[k].text), t[k].offset, t[k].end);
