@@ -114,6 +114,22 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
             "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
     done
     rm -f long.c long.fmt
+
+    # A table of 2 million literals (8 MB) once kept each as a token of its
+    # own, 500 MB in all; the tables a file keeps now take at most half of
+    # it and 8 MB, so the small table is checked and the large one is not.
+    {
+        printf 'static const char *const small[] = {"{h:x}"};\n'
+        printf 'static const char *const large[] = {'
+        yes '"a",' | head -n 2000000 | tr -d '\n'
+        printf '};\nvoid f(int n) { vel_emit(h, small[n]); vel_emit(h, large[n]); }\n'
+    } >tables.c
+    status=0
+    stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 --function vel_emit tables.c \
+        2>&1 >/dev/null) || status=$?
+    expect "a table of 2 million literals" 1 \
+        "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
+    rm -f tables.c
 fi
 
 # Diagnostics lost on standard error fail the run as lost output does.

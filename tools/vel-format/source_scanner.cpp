@@ -278,7 +278,8 @@ class Scanner {
     Scanner(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
             bool read_all)
         : data_(input.data()), logical_(input.data()), s_(logical_.chars()), watched_(functions),
-          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)) {}
+          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)),
+          object_budget_((size_t{8} << 20) + s_.size() / 2) {}
 
     void run() {
         start_ = i_ = byte_order_mark_size(s_);
@@ -1077,6 +1078,7 @@ class Scanner {
                     capture_ = Capture::first;
                     captured_.clear();
                     element_.clear();
+                    capture_dropped_ = false;
                     declarator_ = Declarator::none;
                     return;
                 }
@@ -1106,7 +1108,7 @@ class Scanner {
             [[fallthrough]];
         case Capture::single:
             if (is_literal_piece(t)) {
-                element_.push_back(t);
+                keep_piece(t);
                 return;
             }
             if ((is_punct(t, ';') || is_punct(t, ',')) && !element_.empty() && target_const_)
@@ -1118,7 +1120,7 @@ class Scanner {
             return;
         case Capture::braces:
             if (is_literal_piece(t)) {
-                element_.push_back(t);
+                keep_piece(t);
                 return;
             }
             if (is_punct(t, ',') && !element_.empty()) {
@@ -1138,13 +1140,47 @@ class Scanner {
         }
     }
 
+    // Keeps a piece of the current initialiser while the budget allows;
+    // past it, the object being read is dropped.
+    void keep_piece(const Token &t) {
+        if (capture_dropped_)
+            return;
+        if (!afford(sizeof(Token))) {
+            drop_capture();
+            return;
+        }
+        element_.push_back(t);
+    }
+
+    bool afford(size_t bytes) {
+        if (object_bytes_ + bytes > object_budget_)
+            return false;
+        object_bytes_ += bytes;
+        return true;
+    }
+
+    void drop_capture() {
+        capture_dropped_ = true;
+        std::vector<Token>().swap(element_);
+        std::vector<std::vector<Token>>().swap(captured_);
+    }
+
     void finish_element() {
+        // An initialiser's vector and its allocation.
+        if (capture_dropped_ || !afford(sizeof(std::vector<Token>) + 32)) {
+            drop_capture();
+            return;
+        }
         captured_.push_back(std::move(element_));
         element_.clear();
     }
 
     void finish_capture() {
-        if (!captured_.empty() && (target_array_ || target_const_)) {
+        // The map's entry for the name.
+        if (!capture_dropped_ && !captured_.empty() &&
+            !afford(sizeof(LiteralObject) + target_.size() + 64))
+            drop_capture();
+        if (!capture_dropped_ && !captured_.empty() && (target_array_ || target_const_)) {
             LiteralObject &object = objects_[target_];
             object.initialisers = std::move(captured_);
             object.array = target_array_;
@@ -1152,6 +1188,7 @@ class Scanner {
         }
         captured_.clear();
         element_.clear();
+        capture_dropped_ = false;
         capture_ = Capture::off;
     }
 
@@ -1195,6 +1232,13 @@ class Scanner {
     std::vector<Token> element_;
     std::vector<std::vector<Token>> captured_;
     std::unordered_map<std::string, LiteralObject> objects_;
+    // The memory the objects' tokens may take: 8 MB and half the input, so
+    // that a file of tables costs memory in proportion to its size.  An
+    // object that does not fit is not kept, and a call that names it is
+    // passed over as one that names no such object.
+    size_t object_budget_ = 0;
+    size_t object_bytes_ = 0;
+    bool capture_dropped_ = false;
 };
 
 } // namespace
