@@ -840,7 +840,7 @@ class Scanner {
     // is none of these.  The branches are read from a stack of token ranges,
     // the first branch before the second, so that no nesting deepens the
     // call stack.
-    bool strings_of(const Call &call, std::vector<FoundString> &out, bool &candidate) {
+    bool strings_of(Call &call, std::vector<FoundString> &out, bool &candidate) {
         const std::vector<Token> &t = call.tokens;
         const Shape shape(t);
         std::vector<std::pair<size_t, size_t>> ranges{{0, t.size()}};
@@ -875,7 +875,7 @@ class Scanner {
     }
 
     // The strings of a range without a conditional at its top.
-    bool leaf_strings_of(const Call &call, const Shape &shape, size_t first, size_t last,
+    bool leaf_strings_of(Call &call, const Shape &shape, size_t first, size_t last,
                          std::vector<FoundString> &out, bool &candidate) {
         const std::vector<Token> &t = call.tokens;
         // A name of an object with literal initialisers: `fmt`, `fmts[i]`.
@@ -936,8 +936,12 @@ class Scanner {
         return last;
     }
 
-    static FoundString join(const std::vector<FoundString> &strings, const std::vector<Token> &t,
+    // The bytes of each literal are taken by one join only (the ranges of an
+    // argument's branches do not overlap), so a lone literal is moved.
+    static FoundString join(std::vector<FoundString> &strings, const std::vector<Token> &t,
                             size_t first, size_t last) {
+        if (last - first == 1 && t[first].kind == Kind::string)
+            return std::move(strings[static_cast<size_t>(t[first].string)]);
         FoundString joined;
         joined.start = t[first].offset;
         for (size_t k = first; k < last; k++) {
