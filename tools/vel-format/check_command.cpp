@@ -305,7 +305,10 @@ class FileChecker : public ScanSink {
             item.out += print_gcc(d, color_);
             break;
         case OutputFormat::json:
-            item.out += print_json_line(d);
+            if (item.out.empty())
+                item.out = print_json_line(d); // a long string's line is not copied
+            else
+                item.out += print_json_line(d);
             break;
         case OutputFormat::sarif:
             item.sarif.push_back(sarif_result(d, fingerprint(d)));
