@@ -116,8 +116,8 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
     rm -f long.c long.fmt
 
     # A table of 2 million literals (8 MB) once kept each as a token of its
-    # own, 500 MB in all; the tables a file keeps now take at most half of
-    # it and 8 MB, so the small table is checked and the large one is not.
+    # own, 500 MB in all; the tables a file keeps now take at most its size
+    # and 32 MB, so the small table is checked and the large one is not.
     {
         printf 'static const char *const small[] = {"{h:x}"};\n'
         printf 'static const char *const large[] = {'

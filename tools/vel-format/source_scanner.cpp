@@ -279,7 +279,7 @@ class Scanner {
             bool read_all)
         : data_(input.data()), logical_(input.data()), s_(logical_.chars()), watched_(functions),
           sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)),
-          object_budget_((size_t{8} << 20) + s_.size() / 2) {}
+          object_budget_((size_t{32} << 20) + (s_.data() == data_.data() ? s_.size() : 0)) {}
 
     void run() {
         start_ = i_ = byte_order_mark_size(s_);
@@ -1236,9 +1236,11 @@ class Scanner {
     std::vector<Token> element_;
     std::vector<std::vector<Token>> captured_;
     std::unordered_map<std::string, LiteralObject> objects_;
-    // The memory the objects' tokens may take: 8 MB and half the input, so
-    // that a file of tables costs memory in proportion to its size.  An
-    // object that does not fit is not kept, and a call that names it is
+    // The memory the objects' tokens may take: 32 MB, and the input's size
+    // again when it has no line splices (whose removal copies the text), so
+    // that the input, its tables and the rest stay within twice the input
+    // and 64 MB.
+    // An object that does not fit is not kept, and a call that names it is
     // passed over as one that names no such object.
     size_t object_budget_ = 0;
     size_t object_bytes_ = 0;
