@@ -21,10 +21,12 @@ namespace vel_fuzz {
 // A string's byte map: one origin per byte and one for its end, one end per
 // byte, each within the input and never before its origin.
 inline void check_found(const vel_tool::FoundString &f, size_t input_size) {
-    FUZZ_CHECK(f.origin.size() == f.text.size() + 1);
-    FUZZ_CHECK(f.until.size() == f.text.size());
+    // Places are kept for the bytes a parse can point at.
+    const size_t kept = std::min(f.text.size(), vel_tool::FoundString::kept_places);
+    FUZZ_CHECK(f.origin.size() == kept + 1);
+    FUZZ_CHECK(f.until.size() == kept);
     FUZZ_CHECK(f.start <= f.end && f.end <= input_size);
-    for (size_t k = 0; k < f.text.size(); k++)
+    for (size_t k = 0; k < kept; k++)
         FUZZ_CHECK(f.origin[k] <= f.until[k] && f.until[k] <= input_size);
     FUZZ_CHECK(f.origin.back() <= input_size);
 }

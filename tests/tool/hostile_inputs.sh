@@ -2,7 +2,9 @@
 # Inputs built to make the tool work hard or fail silently, each of which once
 # did: many raw-string prefixes without a delimiter (each cost a search to the
 # end of the file), directories whose links fan out (each reached once per
-# path, 2^n times), and a standard error that cannot be written.  The inputs
+# path, 2^n times), format arguments nested thousands deep (each level a
+# search to the argument's end, and a frame on the call stack), and a
+# standard error that cannot be written.  The inputs
 # are made here; the time limits are far above what the tool needs and far
 # below what the old costs were.  A named device of zero bytes and a file
 # larger than the memory allowed end with an error, not with the machine's
@@ -50,6 +52,30 @@ stderr=$(LC_ALL=C timeout 120 "$tool" check fan 2>&1 >/dev/null) || status=$?
 expect "links that fan out" 0 "vel-format: 1 string checked in 1 file: 0 errors, 0 warnings" \
     "$status" "$stderr"
 
+# Format arguments nested as deep as an argument may hold: a literal inside
+# 32760 parentheses, and chains of 16380 conditionals.  Each once cost time
+# in the square of its tokens (70 s for these) and a call stack as deep
+# as its conditionals (the small stack here made that a crash).
+{
+    for ((k = 0; k < 32; k++)); do
+        printf 'void p() { vel_emit(h, '
+        printf '(%.0s' {1..32760}
+        printf '"{h:x}"'
+        printf ')%.0s' {1..32760}
+        printf '); }\n'
+    done
+    for ((k = 0; k < 8; k++)); do
+        printf 'void q() { vel_emit(h, c '
+        printf '? "{:a}" : c %.0s' {1..16380}
+        printf '? "{:b}" : "{h:y}"); }\n'
+    done
+} >nested.c
+status=0
+stderr=$(ulimit -s 1024 && LC_ALL=C timeout 40 "$tool" check -j 2 --function vel_emit nested.c \
+    2>&1 >/dev/null) || status=$?
+expect "deeply nested format arguments" 1 \
+    "vel-format: 131088 strings checked in 1 file: 40 errors, 0 warnings" "$status" "$stderr"
+
 # A named file that is no text: reading stops at its first zero byte.
 status=0
 stderr=$(LC_ALL=C timeout 120 "$tool" check /dev/zero 2>&1 >/dev/null) || status=$?
@@ -68,6 +94,42 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
     stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 big.fmt 2>&1 >/dev/null) || status=$?
     expect "memory that runs out" 2 "vel-format: out of memory" "$status" "$stderr"
     rm -f big.fmt
+
+    # A literal and a line of 12 MB: the places of the bytes of a string too
+    # long to parse are not kept (they once took 16 bytes a byte), and the
+    # SARIF fingerprint hashes the line without copying it.
+    {
+        printf 'void f() { vel_emit(h, "'
+        head -c 12000000 /dev/zero | tr '\0' a
+        printf '"); }\n'
+    } >long.c
+    head -c 12000000 /dev/zero | tr '\0' a >long.fmt
+    echo >>long.fmt
+    for run in "long.c sarif" "long.fmt gcc"; do
+        read -r file form <<<"$run"
+        status=0
+        stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 --format="$form" \
+            --function vel_emit "$file" 2>&1 >/dev/null) || status=$?
+        expect "a string of 12 MB ($file, $form)" 1 \
+            "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
+    done
+    rm -f long.c long.fmt
+
+    # A table of 2 million literals (8 MB) once kept each as a token of its
+    # own, 500 MB in all; the tables a file keeps now take at most its size
+    # and 32 MB, so the small table is checked and the large one is not.
+    {
+        printf 'static const char *const small[] = {"{h:x}"};\n'
+        printf 'static const char *const large[] = {'
+        yes '"a",' | head -n 2000000 | tr -d '\n'
+        printf '};\nvoid f(int n) { vel_emit(h, small[n]); vel_emit(h, large[n]); }\n'
+    } >tables.c
+    status=0
+    stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 --function vel_emit tables.c \
+        2>&1 >/dev/null) || status=$?
+    expect "a table of 2 million literals" 1 \
+        "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
+    rm -f tables.c
 fi
 
 # Diagnostics lost on standard error fail the run as lost output does.

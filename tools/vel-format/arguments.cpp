@@ -51,7 +51,7 @@ bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) 
         }
         if (!ok || n == 0) {
             error = "--function '" + std::string(text) +
-                    "': the argument number must be a whole number from 1";
+                    "': the argument number must be a whole number from 1 to 9999";
             return false;
         }
         f.argument = static_cast<unsigned>(n);
@@ -132,7 +132,7 @@ bool set_jobs(const std::string &value, Options &o, std::string &error) {
         n = n * 10 + static_cast<unsigned long>(c - '0');
     }
     if (!ok || n == 0) {
-        error = "--jobs takes a whole number from 1, not '" + value + "'";
+        error = "--jobs takes a whole number from 1 to 9999, not '" + value + "'";
         return false;
     }
     o.jobs = static_cast<unsigned>(n);

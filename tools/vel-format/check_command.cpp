@@ -305,7 +305,10 @@ class FileChecker : public ScanSink {
             item.out += print_gcc(d, color_);
             break;
         case OutputFormat::json:
-            item.out += print_json_line(d);
+            if (item.out.empty())
+                item.out = print_json_line(d); // a long string's line is not copied
+            else
+                item.out += print_json_line(d);
             break;
         case OutputFormat::sarif:
             item.sarif.push_back(sarif_result(d, fingerprint(d)));
@@ -316,17 +319,17 @@ class FileChecker : public ScanSink {
     // Stays the same when lines are added or taken away above the
     // diagnostic: the rule, the message and the text of its line without
     // blanks, and how many the file had of those before.
+    // The line is hashed where it stands, without a copy of its bytes.
     std::string fingerprint(const Diagnostic &d) {
-        std::string line;
-        for (const char c : d.input->line_text(d.position)) {
-            if (c != ' ' && c != '\t' && c != '\r')
-                line += c;
-        }
         uint64_t h = fnv1a(d.rule->id);
         h = fnv1a(std::string_view("\0", 1), h);
         h = fnv1a(d.message, h);
         h = fnv1a(std::string_view("\0", 1), h);
-        h = fnv1a(line, h);
+        const std::string_view line = d.input->line_text(d.position);
+        for (size_t k = 0; k < line.size(); k++) {
+            if (line[k] != ' ' && line[k] != '\t' && line[k] != '\r')
+                h = fnv1a(line.substr(k, 1), h);
+        }
         const size_t seen = occurrences_[h]++;
         char buf[40];
         std::snprintf(buf, sizeof buf, "%016llx:%zu", static_cast<unsigned long long>(h), seen + 1);

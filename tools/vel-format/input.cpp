@@ -76,9 +76,22 @@ size_t Input::code_point_column(const Position &at) const {
 }
 
 void FoundString::append(std::string_view bytes, size_t from, size_t to) {
+    if (zero_origin == SIZE_MAX && bytes.find('\0') != std::string_view::npos)
+        zero_origin = from;
     text += bytes;
-    origin.insert(origin.end(), bytes.size(), from);
-    until.insert(until.end(), bytes.size(), to);
+    const size_t kept = std::min(bytes.size(), kept_places - std::min(kept_places, until.size()));
+    origin.insert(origin.end(), kept, from);
+    until.insert(until.end(), kept, to);
+}
+
+void FoundString::append(const FoundString &part) {
+    if (zero_origin == SIZE_MAX)
+        zero_origin = part.zero_origin;
+    text += part.text;
+    const size_t kept =
+        std::min(part.until.size(), kept_places - std::min(kept_places, until.size()));
+    origin.insert(origin.end(), part.origin.begin(), part.origin.begin() + static_cast<long>(kept));
+    until.insert(until.end(), part.until.begin(), part.until.begin() + static_cast<long>(kept));
 }
 
 bool cut_at_zero(FoundString &found) {
@@ -86,8 +99,12 @@ bool cut_at_zero(FoundString &found) {
     if (zero == std::string::npos)
         return false;
     found.text.resize(zero);
-    found.origin.resize(zero + 1);
-    found.until.resize(zero);
+    if (zero < found.until.size()) {
+        found.origin.resize(zero + 1);
+        found.until.resize(zero);
+    } else {
+        found.origin.back() = found.zero_origin;
+    }
     return true;
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vel_format.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,16 +60,28 @@ size_t byte_order_mark_size(std::string_view data);
 
 // A format string as the program would pass it, with the input bytes each of
 // its bytes came from: [origin[k], until[k]) for byte k, an escape sequence or
-// a macro name for each byte it stands for.
+// a macro name for each byte it stands for.  A string longer than the parser
+// takes draws only a message about the whole string, so the places of its
+// bytes are kept for its first `kept_places` bytes only: memory for places
+// stays bounded however long a literal is.
 struct FoundString {
+    static constexpr size_t kept_places = VEL_MAX_FORMAT_LEN + 1;
+
     std::string text;
-    std::vector<size_t> origin; // one entry per byte of `text`, then one for its end
-    std::vector<size_t> until;  // one entry per byte of `text`
-    size_t start = 0;           // input offset where the string is written
-    size_t end = 0;             // input offset after its last literal
+    std::vector<size_t> origin;    // one entry per kept byte of `text`, then one for its end
+    std::vector<size_t> until;     // one entry per kept byte of `text`
+    size_t start = 0;              // input offset where the string is written
+    size_t end = 0;                // input offset after its last literal
+    size_t zero_origin = SIZE_MAX; // where its first zero byte was written, if it has one
 
     // Appends `bytes`, all written at [from, to) of the input.
     void append(std::string_view bytes, size_t from, size_t to);
+    // Appends the bytes of `part` and their places, all but its end entry.
+    void append(const FoundString &part);
+    // Places are missing for the bytes from until.size() on.
+    bool places_cut() const {
+        return until.size() < text.size();
+    }
 };
 
 enum class Severity { error, warning };

@@ -78,6 +78,9 @@ std::string print_string_json(const Input &input, const FoundString &found,
                               const ParsedString &parsed,
                               const std::vector<Diagnostic> &diagnostics) {
     JsonWriter w;
+    // The string, and then its records and diagnostics, which quote it in
+    // pieces of at most its size.
+    w.reserve(2 * found.text.size() + 1024 * (parsed.records().size() + diagnostics.size() + 1));
     const Position at = input.position(found.start);
     w.begin_object();
     w.key("path").string(input.path());
@@ -116,7 +119,7 @@ std::string print_string_json(const Input &input, const FoundString &found,
     }
     w.end_array();
     w.end_object();
-    return w.str() + '\n';
+    return w.take_line();
 }
 
 std::string print_json_line(const Diagnostic &d) {
@@ -135,7 +138,7 @@ std::string print_json_line(const Diagnostic &d) {
     else
         w.key("string").null();
     w.end_object();
-    return w.str() + '\n';
+    return w.take_line();
 }
 
 } // namespace vel_tool

@@ -43,7 +43,16 @@ void append_u00(std::string &out, unsigned char b) {
 } // namespace
 
 std::string json_quote(std::string_view bytes) {
-    std::string out = "\"";
+    std::string out;
+    append_json_quoted(out, bytes);
+    return out;
+}
+
+void append_json_quoted(std::string &out, std::string_view bytes) {
+    // Room for the bytes as they mostly are, so that a long string costs no
+    // slack of a doubled buffer.
+    out.reserve(out.size() + bytes.size() + 64); // and what closes the line
+    out += '"';
     for (size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80) {
@@ -82,7 +91,6 @@ std::string json_quote(std::string_view bytes) {
         i++;
     }
     out += '"';
-    return out;
 }
 
 void JsonWriter::before_value() {
@@ -125,7 +133,7 @@ JsonWriter &JsonWriter::end_array() {
 
 JsonWriter &JsonWriter::key(std::string_view name) {
     before_value();
-    out_ += json_quote(name);
+    append_json_quoted(out_, name);
     out_ += ':';
     after_key_ = true;
     return *this;
@@ -133,7 +141,7 @@ JsonWriter &JsonWriter::key(std::string_view name) {
 
 JsonWriter &JsonWriter::string(std::string_view text) {
     before_value();
-    out_ += json_quote(text);
+    append_json_quoted(out_, text);
     return *this;
 }
 

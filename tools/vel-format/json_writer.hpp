@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vel_tool {
@@ -12,6 +13,8 @@ namespace vel_tool {
 // control characters, '"' and '\\' are escaped, and each byte that is not part
 // of valid UTF-8 is written as \u00XX of its value.
 std::string json_quote(std::string_view bytes);
+// Appends json_quote(bytes) to `out`.
+void append_json_quoted(std::string &out, std::string_view bytes);
 
 class JsonWriter {
   public:
@@ -29,6 +32,15 @@ class JsonWriter {
 
     const std::string &str() const {
         return out_;
+    }
+    // Room for `bytes` of output, so that a long one is not copied as it grows.
+    void reserve(size_t bytes) {
+        out_.reserve(bytes);
+    }
+    // The text written, ended with a newline; the writer is left empty.
+    std::string take_line() {
+        out_ += '\n';
+        return std::move(out_);
     }
 
   private:

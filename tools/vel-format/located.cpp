@@ -14,13 +14,18 @@ Diagnostic place(const Input &input, const FoundString &found, const Report &rep
     l.piece = report.piece;
     const size_t size = found.text.size();
     const auto begin = static_cast<size_t>(report.piece.begin);
-    if (report.piece.begin < 0 || begin > size) {
+    // A piece among the bytes whose places were not kept stands for the
+    // whole string (only a string too long to parse has such bytes).
+    if (report.piece.begin < 0 || begin > size ||
+        (found.places_cut() && begin >= found.until.size())) {
         l.input_offset = found.start;
         l.input_end = found.end;
     } else {
         l.input_offset = found.origin[begin];
-        const auto end = static_cast<size_t>(
-            std::clamp<long>(report.piece.end, report.piece.begin, static_cast<long>(size)));
+        const auto end =
+            std::min(static_cast<size_t>(std::clamp<long>(report.piece.end, report.piece.begin,
+                                                          static_cast<long>(size))),
+                     found.until.size());
         l.input_end = end > begin ? std::max(found.until[end - 1], l.input_offset) : l.input_offset;
     }
     l.position = input.position(l.input_offset);

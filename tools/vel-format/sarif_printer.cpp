@@ -144,7 +144,7 @@ std::string print_sarif(const std::vector<std::string> &results, const char *ver
     w.end_array();
     w.end_object().end_array();
     w.end_object();
-    return w.str() + '\n';
+    return w.take_line();
 }
 
 } // namespace vel_tool

@@ -278,7 +278,8 @@ class Scanner {
     Scanner(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
             bool read_all)
         : data_(input.data()), logical_(input.data()), s_(logical_.chars()), watched_(functions),
-          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)) {}
+          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)),
+          object_budget_((size_t{32} << 20) + (s_.data() == data_.data() ? s_.size() : 0)) {}
 
     void run() {
         start_ = i_ = byte_order_mark_size(s_);
@@ -792,47 +793,91 @@ class Scanner {
         call.tokens.push_back(t);
     }
 
-    // The strings an argument stands for: literals joined, the branches of
-    // conditionals, or the initialisers of an object it names; false when it
-    // is none of these.
-    bool strings_of(const Call &call, size_t first, size_t last, std::vector<FoundString> &out,
-                    bool &candidate) {
-        const std::vector<Token> &t = call.tokens;
-        // Parentheses around the whole argument change nothing.
-        while (last - first >= 2 && is_punct(t[first], '(') && is_punct(t[last - 1], ')') &&
-               matching(t, first) == last - 1) {
-            first++;
-            last--;
-        }
-        if (first == last)
-            return false;
-        // A conditional: the first '?' outside brackets, and its ':'.
-        if (const size_t q = find_top(t, first, last, '?'); q != last) {
-            size_t depth = 0;
-            size_t nest = 0;
-            size_t colon = last;
-            for (size_t k = q + 1; k < last && colon == last; k++) {
-                if (is_open(t[k]))
-                    depth++;
-                else if (is_close(t[k]) && depth > 0)
-                    depth--;
-                else if (depth == 0 && is_punct(t[k], '?'))
-                    nest++;
-                else if (depth == 0 && is_punct(t[k], ':')) {
-                    if (nest == 0)
-                        colon = k;
-                    else
-                        nest--;
+    // Where each bracket of an argument closes and each '?' finds its ':',
+    // and how many literals precede each token: found in one pass, so that
+    // reading the argument's shape costs time linear in its tokens however
+    // deeply its parentheses and conditionals nest.
+    struct Shape {
+        std::vector<size_t> partner;        // of an open bracket or a '?', or none
+        std::vector<size_t> strings_before; // literals among the tokens before k
+        static constexpr size_t none = SIZE_MAX;
+
+        explicit Shape(const std::vector<Token> &t)
+            : partner(t.size(), none), strings_before(t.size() + 1, 0) {
+            // Open brackets and pending '?'s; a ':' closes the innermost '?'
+            // not hidden behind a bracket, a closing bracket drops the '?'s
+            // left open inside it.
+            std::vector<size_t> open;
+            for (size_t k = 0; k < t.size(); k++) {
+                strings_before[k + 1] = strings_before[k] + (t[k].kind == Kind::string ? 1 : 0);
+                if (is_open(t[k]) || is_punct(t[k], '?')) {
+                    open.push_back(k);
+                } else if (is_punct(t[k], ':')) {
+                    if (!open.empty() && is_punct(t[open.back()], '?')) {
+                        partner[open.back()] = k;
+                        open.pop_back();
+                    }
+                } else if (is_close(t[k])) {
+                    while (!open.empty() && is_punct(t[open.back()], '?'))
+                        open.pop_back();
+                    if (!open.empty()) {
+                        partner[open.back()] = k;
+                        open.pop_back();
+                    }
                 }
             }
-            for (size_t k = q + 1; k < last; k++)
-                candidate = candidate || t[k].kind == Kind::string;
-            if (colon == last)
-                return false;
-            bool ok = strings_of(call, q + 1, colon, out, candidate);
-            ok = strings_of(call, colon + 1, last, out, candidate) && ok;
-            return ok;
         }
+        bool encloses(size_t first, size_t last) const { // t[first] opens, t[last - 1] closes it
+            return partner[first] == last - 1;
+        }
+        bool has_string(size_t first, size_t last) const {
+            return strings_before[last] > strings_before[first];
+        }
+    };
+
+    // The strings an argument stands for: literals joined, the branches of
+    // conditionals, or the initialisers of an object it names; false when it
+    // is none of these.  The branches are read from a stack of token ranges,
+    // the first branch before the second, so that no nesting deepens the
+    // call stack.
+    bool strings_of(Call &call, std::vector<FoundString> &out, bool &candidate) {
+        const std::vector<Token> &t = call.tokens;
+        const Shape shape(t);
+        std::vector<std::pair<size_t, size_t>> ranges{{0, t.size()}};
+        bool ok = true;
+        while (!ranges.empty()) {
+            auto [first, last] = ranges.back();
+            ranges.pop_back();
+            // Parentheses around the whole argument change nothing.
+            while (last - first >= 2 && is_punct(t[first], '(') && shape.encloses(first, last)) {
+                first++;
+                last--;
+            }
+            if (first == last) {
+                ok = false;
+                continue;
+            }
+            // A conditional: the first '?' outside brackets, and its ':'.
+            if (const size_t q = find_top(t, first, last, '?'); q != last) {
+                candidate = candidate || shape.has_string(q + 1, last);
+                const size_t colon = shape.partner[q];
+                if (colon == Shape::none || colon >= last) {
+                    ok = false;
+                    continue;
+                }
+                ranges.emplace_back(colon + 1, last);
+                ranges.emplace_back(q + 1, colon);
+                continue;
+            }
+            ok = leaf_strings_of(call, shape, first, last, out, candidate) && ok;
+        }
+        return ok;
+    }
+
+    // The strings of a range without a conditional at its top.
+    bool leaf_strings_of(Call &call, const Shape &shape, size_t first, size_t last,
+                         std::vector<FoundString> &out, bool &candidate) {
+        const std::vector<Token> &t = call.tokens;
         // A name of an object with literal initialisers: `fmt`, `fmts[i]`.
         if (t[first].kind == Kind::identifier && inttypes_macro(t[first].text).empty()) {
             const auto it = objects_.find(std::string(t[first].text));
@@ -841,8 +886,7 @@ class Scanner {
             LiteralObject &object = it->second;
             const bool plain = last - first == 1;
             const bool subscript = object.array && last - first >= 3 &&
-                                   is_punct(t[first + 1], '[') &&
-                                   matching(t, first + 1) == last - 1;
+                                   is_punct(t[first + 1], '[') && shape.encloses(first + 1, last);
             if (!plain && !subscript)
                 return false;
             candidate = true;
@@ -879,18 +923,6 @@ class Scanner {
                (t.text[0] == ')' || t.text[0] == ']' || t.text[0] == '}');
     }
 
-    // The index of the bracket that closes t[open], or t.size().
-    static size_t matching(const std::vector<Token> &t, size_t open) {
-        size_t depth = 0;
-        for (size_t k = open; k < t.size(); k++) {
-            if (is_open(t[k]))
-                depth++;
-            else if (is_close(t[k]) && --depth == 0)
-                return k;
-        }
-        return t.size();
-    }
-
     static size_t find_top(const std::vector<Token> &t, size_t first, size_t last, char p) {
         size_t depth = 0;
         for (size_t k = first; k < last; k++) {
@@ -904,17 +936,18 @@ class Scanner {
         return last;
     }
 
-    static FoundString join(const std::vector<FoundString> &strings, const std::vector<Token> &t,
+    // The bytes of each literal are taken by one join only (the ranges of an
+    // argument's branches do not overlap), so a lone literal is moved.
+    static FoundString join(std::vector<FoundString> &strings, const std::vector<Token> &t,
                             size_t first, size_t last) {
+        if (last - first == 1 && t[first].kind == Kind::string)
+            return std::move(strings[static_cast<size_t>(t[first].string)]);
         FoundString joined;
         joined.start = t[first].offset;
         for (size_t k = first; k < last; k++) {
             if (t[k].kind == Kind::string) {
                 const FoundString &part = strings[static_cast<size_t>(t[k].string)];
-                joined.text += part.text;
-                joined.origin.insert(joined.origin.end(), part.origin.begin(),
-                                     part.origin.end() - 1);
-                joined.until.insert(joined.until.end(), part.until.begin(), part.until.end());
+                joined.append(part);
             } else {
                 // A macro's bytes stand at its name.
                 joined.append(inttypes_macro(t[k].text), t[k].offset, t[k].end);
@@ -934,8 +967,7 @@ class Scanner {
             const size_t at = call.tokens.empty() ? call.offset : call.tokens.front().offset;
             std::vector<FoundString> found;
             bool candidate = false;
-            const bool ok = !call.overflow && !call.tainted &&
-                            strings_of(call, 0, call.tokens.size(), found, candidate);
+            const bool ok = !call.overflow && !call.tainted && strings_of(call, found, candidate);
             if (f.argument != 0) {
                 call.decided = true;
                 if (ok)
@@ -1050,6 +1082,7 @@ class Scanner {
                     capture_ = Capture::first;
                     captured_.clear();
                     element_.clear();
+                    capture_dropped_ = false;
                     declarator_ = Declarator::none;
                     return;
                 }
@@ -1079,7 +1112,7 @@ class Scanner {
             [[fallthrough]];
         case Capture::single:
             if (is_literal_piece(t)) {
-                element_.push_back(t);
+                keep_piece(t);
                 return;
             }
             if ((is_punct(t, ';') || is_punct(t, ',')) && !element_.empty() && target_const_)
@@ -1091,7 +1124,7 @@ class Scanner {
             return;
         case Capture::braces:
             if (is_literal_piece(t)) {
-                element_.push_back(t);
+                keep_piece(t);
                 return;
             }
             if (is_punct(t, ',') && !element_.empty()) {
@@ -1111,13 +1144,47 @@ class Scanner {
         }
     }
 
+    // Keeps a piece of the current initialiser while the budget allows;
+    // past it, the object being read is dropped.
+    void keep_piece(const Token &t) {
+        if (capture_dropped_)
+            return;
+        if (!afford(sizeof(Token))) {
+            drop_capture();
+            return;
+        }
+        element_.push_back(t);
+    }
+
+    bool afford(size_t bytes) {
+        if (object_bytes_ + bytes > object_budget_)
+            return false;
+        object_bytes_ += bytes;
+        return true;
+    }
+
+    void drop_capture() {
+        capture_dropped_ = true;
+        std::vector<Token>().swap(element_);
+        std::vector<std::vector<Token>>().swap(captured_);
+    }
+
     void finish_element() {
+        // An initialiser's vector and its allocation.
+        if (capture_dropped_ || !afford(sizeof(std::vector<Token>) + 32)) {
+            drop_capture();
+            return;
+        }
         captured_.push_back(std::move(element_));
         element_.clear();
     }
 
     void finish_capture() {
-        if (!captured_.empty() && (target_array_ || target_const_)) {
+        // The map's entry for the name.
+        if (!capture_dropped_ && !captured_.empty() &&
+            !afford(sizeof(LiteralObject) + target_.size() + 64))
+            drop_capture();
+        if (!capture_dropped_ && !captured_.empty() && (target_array_ || target_const_)) {
             LiteralObject &object = objects_[target_];
             object.initialisers = std::move(captured_);
             object.array = target_array_;
@@ -1125,6 +1192,7 @@ class Scanner {
         }
         captured_.clear();
         element_.clear();
+        capture_dropped_ = false;
         capture_ = Capture::off;
     }
 
@@ -1168,6 +1236,15 @@ class Scanner {
     std::vector<Token> element_;
     std::vector<std::vector<Token>> captured_;
     std::unordered_map<std::string, LiteralObject> objects_;
+    // The memory the objects' tokens may take: 32 MB, and the input's size
+    // again when it has no line splices (whose removal copies the text), so
+    // that the input, its tables and the rest stay within twice the input
+    // and 64 MB.
+    // An object that does not fit is not kept, and a call that names it is
+    // passed over as one that names no such object.
+    size_t object_budget_ = 0;
+    size_t object_bytes_ = 0;
+    bool capture_dropped_ = false;
 };
 
 } // namespace

@@ -7,6 +7,8 @@ namespace vel_tool {
 void decode_line(std::string_view text, size_t base, FoundString &found,
                  std::vector<InputProblem> &problems) {
     found.start = base;
+    // No escape decodes to more bytes than it is written with.
+    found.text.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (text[i] != '\\') {
             found.append(text.substr(i, 1), base + i, base + i + 1);
