@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(problems.size() == parsed.diagnostics.size());
         for (size_t k = 0; k < problems.size(); k++) {
             const vel::problem &problem = problems[k];
-            const Report &r = parsed.diagnostics[k];
+            const Diagnostic &r = parsed.diagnostics[k];
             const std::string_view rule = rule_for_message(r.message).id;
             FUZZ_CHECK(rule == rule_of(problem.kind));
             const ByteRange p = r.piece;

@@ -22,13 +22,13 @@ class Collect : public ScanSink {
         FUZZ_CHECK(order >= settled_);
         strings.push_back(std::move(found));
     }
-    void problem(InputProblem p) override {
-        FUZZ_CHECK(p.offset <= size_);
-        FUZZ_CHECK(p.offset >= settled_);
-        problems.push_back(p.message + "@" + std::to_string(p.offset));
+    void problem(Diagnostic p) override {
+        FUZZ_CHECK(p.input_offset <= size_);
+        FUZZ_CHECK(p.input_offset >= settled_);
+        problems.push_back(p.message + "@" + std::to_string(p.input_offset));
     }
-    void note(InputProblem n) override {
-        FUZZ_CHECK(n.offset <= size_);
+    void note(Diagnostic n) override {
+        FUZZ_CHECK(n.input_offset <= size_);
     }
     void settled(size_t offset) override {
         settled_ = std::max(settled_, offset);

@@ -7,8 +7,8 @@
 
 #include "gcc_printer.hpp"
 #include "json_printers.hpp"
-#include "located.hpp"
 #include "parsed_string.hpp"
+#include "placement.hpp"
 #include "sarif_printer.hpp"
 #include "terminal_text.hpp"
 
@@ -46,7 +46,7 @@ inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundS
     using namespace vel_tool;
     const ParsedString parsed(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
     std::vector<Diagnostic> placed;
-    for (const Report &r : parsed.diagnostics) {
+    for (const Diagnostic &r : parsed.diagnostics) {
         FUZZ_CHECK(r.piece.begin == -1 ||
                    (r.piece.begin <= r.piece.end &&
                     static_cast<size_t>(r.piece.end) <= found.text.size() + 1));

@@ -20,10 +20,10 @@ class Collect : public ScanSink {
         FUZZ_CHECK(order == found.start);
         strings.push_back(std::move(found));
     }
-    void problem(InputProblem p) override {
-        FUZZ_CHECK(p.offset <= size_);
+    void problem(Diagnostic p) override {
+        FUZZ_CHECK(p.input_offset <= size_);
     }
-    void note(InputProblem) override {}
+    void note(Diagnostic) override {}
     void settled(size_t) override {}
 
     std::vector<FoundString> strings;

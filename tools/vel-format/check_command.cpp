@@ -3,9 +3,9 @@
 #include "file_io.hpp"
 #include "gcc_printer.hpp"
 #include "json_printers.hpp"
-#include "located.hpp"
 #include "output.hpp"
 #include "parsed_string.hpp"
+#include "placement.hpp"
 #include "sarif_printer.hpp"
 #include "settings.hpp"
 #include "suppressions.hpp"
@@ -201,9 +201,9 @@ class FileChecker : public ScanSink {
         add(std::move(item));
     }
 
-    void problem(InputProblem p) override {
-        Item item = make_item(p.offset, 0);
-        const Diagnostic d = place(*input_, p);
+    void problem(Diagnostic p) override {
+        Item item = make_item(p.input_offset, 0);
+        const Diagnostic d = place(*input_, std::move(p));
         if (o_.json) {
             if (count(d))
                 item.err = print_gcc(d, false);
@@ -213,9 +213,9 @@ class FileChecker : public ScanSink {
         add(std::move(item));
     }
 
-    void note(InputProblem n) override {
+    void note(Diagnostic n) override {
         if (o_.verbose)
-            output_.err(print_note(place(*input_, n), false));
+            output_.err(print_note(place(*input_, std::move(n)), false));
     }
 
     void settled(size_t offset) override {
@@ -265,14 +265,15 @@ class FileChecker : public ScanSink {
     void check_string(FoundString found, Item &item) {
         totals_.strings++;
         if (cut_at_zero(found) && o_.verbose) {
-            const InputProblem n{Severity::warning, found.origin.back(),
-                                 "a zero byte ends the format string here"};
-            output_.err(print_note(place(*input_, n), false));
+            output_.err(print_note(
+                place(*input_, Diagnostic::of_input(vel::severity::warning, found.origin.back(),
+                                                    "a zero byte ends the format string here")),
+                false));
         }
         const ParsedString parsed(found.text, flags_);
         if (o_.json) {
             std::vector<Diagnostic> kept;
-            for (const Report &r : parsed.diagnostics) {
+            for (const Diagnostic &r : parsed.diagnostics) {
                 Diagnostic d = place(*input_, found, r);
                 if (count(d))
                     kept.push_back(std::move(d));
@@ -280,7 +281,7 @@ class FileChecker : public ScanSink {
             item.out = print_string_json(*input_, found, parsed, kept);
             return;
         }
-        for (const Report &r : parsed.diagnostics)
+        for (const Diagnostic &r : parsed.diagnostics)
             render(place(*input_, found, r), item);
     }
 
@@ -290,7 +291,7 @@ class FileChecker : public ScanSink {
             totals_.suppressed++;
             return false;
         }
-        if (d.severity == Severity::error)
+        if (d.severity == vel::severity::error)
             totals_.errors++;
         else
             totals_.warnings++;

@@ -36,7 +36,7 @@ std::string head(const Diagnostic &d, const char *label, const char *label_color
 } // namespace
 
 std::string print_gcc(const Diagnostic &d, bool color) {
-    const bool error = d.severity == Severity::error;
+    const bool error = d.severity == vel::severity::error;
     std::string out = head(d, error ? "error" : "warning", error ? red : magenta, color, true);
     std::string_view line = d.input->line_text(d.position);
     size_t column = d.position.column;

@@ -1,7 +1,7 @@
 // Diagnostics as a compiler prints them, for editors and CI logs.
 #pragma once
 
-#include "located.hpp"
+#include "input.hpp"
 
 #include <string>
 

@@ -9,8 +9,8 @@ size_t byte_order_mark_size(std::string_view data) {
     return data.starts_with("\xef\xbb\xbf") ? 3 : 0;
 }
 
-const char *severity_name(Severity s) {
-    return s == Severity::error ? "error" : "warning";
+const char *severity_name(vel::severity s) {
+    return s == vel::severity::error ? "error" : "warning";
 }
 
 Input::Input(std::string path, std::string data) : path_(std::move(path)), data_(std::move(data)) {}

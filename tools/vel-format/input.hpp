@@ -1,13 +1,16 @@
-// One input of the tool (a file, standard input or a command-line argument)
-// and the format strings found in it.
+// One input of the tool (a file, standard input or a command-line argument),
+// the format strings found in it, and the diagnostics of both.
 #pragma once
 
-#include <cstddef>
-#include <vel_format.h>
+#include "rules.hpp"
 
+#include "vel_format.hpp"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vel_tool {
@@ -84,17 +87,43 @@ struct FoundString {
     }
 };
 
-enum class Severity { error, warning };
+// "error" or "warning".
+const char *severity_name(vel::severity s);
 
-const char *severity_name(Severity s);
+// Bytes [begin, end) of a format string; begin -1 for the whole string.
+struct ByteRange {
+    long begin = -1;
+    long end = -1;
+};
 
-// A problem of the input itself rather than of a format string in it (an
-// unterminated comment, a malformed escape sequence), or a note on what was
-// passed over.
-struct InputProblem {
-    Severity severity = Severity::error;
-    size_t offset = 0;
+// A diagnostic of the tool, made in two steps.  What finds it says what it
+// is and where: the parse of a format string gives the piece of the string
+// it is about, a reader of an input the input offset of the byte at fault.
+// place() then puts it in its input: its rule, the input bytes of its piece,
+// and their lines and columns.
+struct Diagnostic {
+    vel::severity severity = vel::severity::error;
     std::string message;
+    ByteRange piece;         // in the format string; begin -1: the whole string or none
+    size_t input_offset = 0; // the piece's first byte in the input
+    // Set by place().
+    const Rule *rule = nullptr;
+    const Input *input = nullptr;
+    const FoundString *string = nullptr; // null for a problem of the input itself
+    size_t input_end = 0;                // the input offset after the piece
+    Position position;                   // of input_offset
+    Position end_position;               // of input_end
+
+    // A problem of the input itself rather than of a format string in it (an
+    // unterminated comment, a malformed escape sequence), or a note on what
+    // was passed over, at input offset `offset`.
+    static Diagnostic of_input(vel::severity severity, size_t offset, std::string message) {
+        Diagnostic d;
+        d.severity = severity;
+        d.message = std::move(message);
+        d.input_offset = offset;
+        return d;
+    }
 };
 
 // Cuts `found` at its first zero byte, as the program's C string ends there;
@@ -109,8 +138,8 @@ class ScanSink {
     // input's problems and strings: its start, or, for the initialisers of
     // an object a call names, the call's argument.
     virtual void string(FoundString found, size_t order) = 0;
-    virtual void problem(InputProblem problem) = 0;
-    virtual void note(InputProblem note) = 0;
+    virtual void problem(Diagnostic problem) = 0;
+    virtual void note(Diagnostic note) = 0;
     // Nothing more will come with an order below `offset`.
     virtual void settled(size_t offset) = 0;
 };

@@ -2,7 +2,6 @@
 // `check --json`, and one per diagnostic, for `check --format=json`.
 #pragma once
 
-#include "located.hpp"
 #include "parsed_string.hpp"
 
 #include <string>

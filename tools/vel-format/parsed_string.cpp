@@ -1,6 +1,7 @@
 #include "parsed_string.hpp"
 
 #include "output.hpp"
+#include "placement.hpp"
 
 #include "vel_format_check.hpp"
 
@@ -24,9 +25,9 @@ ParsedString::ParsedString(const std::string &text, uint32_t flags)
     for (const vel::diagnostic &d : result_.diagnostics()) {
         if (std::string_view(d.message).starts_with("vel_parse_format: out of memory"))
             out_of_memory();
-        diagnostics.push_back(
-            Report{d.severity == vel::severity::error ? Severity::error : Severity::warning,
-                   d.message, ByteRange{}});
+        Diagnostic &report = diagnostics.emplace_back();
+        report.severity = d.severity;
+        report.message = d.message;
     }
     if (diagnostics.empty())
         return;

@@ -2,7 +2,7 @@
 // diagnostics with the piece of the string each is about.
 #pragma once
 
-#include "placement.hpp"
+#include "input.hpp"
 
 #include "vel_format.hpp"
 
@@ -34,7 +34,7 @@ class ParsedString {
         return static_cast<size_t>(s - parser_.raw().specs);
     }
 
-    std::vector<Report> diagnostics; // each with the piece it is about
+    std::vector<Diagnostic> diagnostics; // each with the piece it is about, not yet placed
 
   private:
     vel::parser parser_;

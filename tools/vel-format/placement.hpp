@@ -1,28 +1,14 @@
-// Where in a format string each report of its parse stands: the piece of
-// the string that the message is about.
+// Where each diagnostic stands: the piece of a format string that a report
+// of its parse is about, and the input bytes and positions of that piece.
 #pragma once
 
 #include "input.hpp"
 
 #include "vel_format_check.hpp"
 
-#include <string>
 #include <string_view>
 
 namespace vel_tool {
-
-// Bytes [begin, end) of a format string; begin -1 for the whole string.
-struct ByteRange {
-    long begin = -1;
-    long end = -1;
-};
-
-// A report of the parser with the bytes of the string it is about.
-struct Report {
-    Severity severity = Severity::error;
-    std::string message;
-    ByteRange piece;
-};
 
 // The piece a report is about, from the problem that vel::check_all finds
 // for it (the report of the same place in the library's order), which
@@ -44,5 +30,15 @@ struct Report {
 //   whole string.
 // This is the one place that decides placement.
 ByteRange piece_of_problem(std::string_view text, const vel::problem &problem);
+
+// Places a report of the parse of `found`, whose piece is set: at the bytes
+// of the input that its piece was written with (the escapes and literals of
+// a source, the macro names that stood for bytes), or over the whole string
+// when it has none.
+Diagnostic place(const Input &input, const FoundString &found, Diagnostic d);
+
+// Places a problem the tool found in the input itself over its one byte, at
+// its input offset.
+Diagnostic place(const Input &input, Diagnostic d);
 
 } // namespace vel_tool

@@ -1,7 +1,7 @@
 // Diagnostics as one SARIF 2.1.0 log, as code-scanning services read it.
 #pragma once
 
-#include "located.hpp"
+#include "input.hpp"
 
 #include <string>
 #include <string_view>

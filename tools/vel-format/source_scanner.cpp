@@ -336,8 +336,8 @@ class Scanner {
             settle();
         }
         for (const Call &call : calls_)
-            sink_.note(InputProblem{Severity::warning, call.offset,
-                                    "call of '" + call.name + "' is not closed; skipped"});
+            sink_.note(Diagnostic::of_input(vel::severity::warning, call.offset,
+                                            "call of '" + call.name + "' is not closed; skipped"));
         calls_.clear();
         sink_.settled(SIZE_MAX);
     }
@@ -395,7 +395,7 @@ class Scanner {
 
     void problem(size_t logical, std::string message) {
         const size_t at = logical_.at(logical);
-        sink_.problem(InputProblem{Severity::error, at, std::move(message)});
+        sink_.problem(Diagnostic::of_input(vel::severity::error, at, std::move(message)));
         unsettled_ = true;
     }
 
@@ -411,7 +411,7 @@ class Scanner {
     }
 
     void note(size_t at, std::string message) {
-        sink_.note(InputProblem{Severity::warning, at, std::move(message)});
+        sink_.note(Diagnostic::of_input(vel::severity::warning, at, std::move(message)));
     }
 
     // True when the literal about to be read must be kept: it may be part of

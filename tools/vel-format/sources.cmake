@@ -10,7 +10,6 @@ set(vel_tool_sources
   ${CMAKE_CURRENT_LIST_DIR}/inspect_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_printers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/located.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parsed_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/placement.cpp

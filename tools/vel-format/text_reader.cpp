@@ -5,7 +5,7 @@
 namespace vel_tool {
 
 void decode_line(std::string_view text, size_t base, FoundString &found,
-                 std::vector<InputProblem> &problems) {
+                 std::vector<Diagnostic> &problems) {
     found.start = base;
     // No escape decodes to more bytes than it is written with.
     found.text.reserve(text.size());
@@ -20,7 +20,7 @@ void decode_line(std::string_view text, size_t base, FoundString &found,
             decode_escape(text, i, UnknownEscape::keep_backslash, CharWidth::narrow, bytes);
         found.append(bytes, base + i, base + r.next);
         if (!r.problem.empty())
-            problems.push_back(InputProblem{Severity::error, base + i, r.problem});
+            problems.push_back(Diagnostic::of_input(vel::severity::error, base + i, r.problem));
         i = r.next;
     }
     found.origin.push_back(base + text.size());
@@ -30,7 +30,7 @@ void decode_line(std::string_view text, size_t base, FoundString &found,
 void read_text_lines(const Input &input, ScanSink &sink) {
     const std::string_view data = input.data();
     size_t from = byte_order_mark_size(data);
-    std::vector<InputProblem> problems;
+    std::vector<Diagnostic> problems;
     while (from < data.size()) {
         size_t to = data.find('\n', from);
         const size_t next = to == std::string_view::npos ? data.size() : to + 1;
@@ -45,13 +45,13 @@ void read_text_lines(const Input &input, ScanSink &sink) {
             decode_line(line, from, found, problems);
             // A problem at the line's start comes before the string's
             // diagnostics, the others after them.
-            for (InputProblem &p : problems) {
-                if (p.offset == from)
+            for (Diagnostic &p : problems) {
+                if (p.input_offset == from)
                     sink.problem(std::move(p));
             }
             sink.string(std::move(found), from);
-            for (InputProblem &p : problems) {
-                if (p.offset != from)
+            for (Diagnostic &p : problems) {
+                if (p.input_offset != from)
                     sink.problem(std::move(p));
             }
             sink.settled(next);

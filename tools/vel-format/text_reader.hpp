@@ -15,6 +15,6 @@ void read_text_lines(const Input &input, ScanSink &sink);
 // Decodes the C escapes of one line or argument into `found`, whose origins are
 // `base` plus the index in `text`; problems go to `problems`.
 void decode_line(std::string_view text, size_t base, FoundString &found,
-                 std::vector<InputProblem> &problems);
+                 std::vector<Diagnostic> &problems);
 
 } // namespace vel_tool
