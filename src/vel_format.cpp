@@ -165,34 +165,39 @@ constexpr auto spec_classes = make_spec_classes();
 // What the common-shape reader below does with a byte after the numbers:
 // ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
 // or adds one to a length letter's counter, the member that
-// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
+// plain_spec_actions.counter[action] names.  'D', 'O' and 'U', which also set
 // `l_count`, are rare enough to be left to the general parser.
 constexpr uint8_t kPlainRefuse = 0;
 constexpr uint8_t kPlainConversion = 0xff;
 
-// Each length letter's class and its counter, from action 1 on.
-constexpr struct {
-    SpecClass letter;
-    uint8_t vel_spec_rec::*counter;
-} kPlainCounters[] = {
-    {SpecClass::skip, nullptr}, // action 0 gives up
-    {SpecClass::h, &vel_spec_rec::h_count},
-    {SpecClass::j, &vel_spec_rec::j_count},
-    {SpecClass::l, &vel_spec_rec::l_count},
-    {SpecClass::q, &vel_spec_rec::q_count},
-    {SpecClass::t, &vel_spec_rec::t_count},
-    {SpecClass::z, &vel_spec_rec::z_count},
+// Each length letter's class, from action 1 on; action 0 gives up.
+constexpr SpecClass kPlainLetters[] = {
+    SpecClass::skip, SpecClass::h, SpecClass::j, SpecClass::l,
+    SpecClass::q,    SpecClass::t, SpecClass::z,
 };
 
+// The action of each byte, and the member that counts each length letter's
+// action.  Both in one table, so that the reader finds them from one
+// address.
 constexpr auto make_plain_spec_actions() {
     struct {
         uint8_t action[256];
-    } t{};
+        uint8_t vel_spec_rec::*counter[sizeof kPlainLetters / sizeof kPlainLetters[0]];
+    } t{{},
+        {
+            nullptr,
+            &vel_spec_rec::h_count,
+            &vel_spec_rec::j_count,
+            &vel_spec_rec::l_count,
+            &vel_spec_rec::q_count,
+            &vel_spec_rec::t_count,
+            &vel_spec_rec::z_count,
+        }};
     for (int c = 0; c < 256; c++) {
         if (spec_classes.kind[c] == SpecClass::conversion)
             t.action[c] = kPlainConversion;
-        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
-            if (spec_classes.kind[c] == kPlainCounters[k].letter)
+        for (uint8_t k = 1; k < sizeof kPlainLetters / sizeof kPlainLetters[0]; k++) {
+            if (spec_classes.kind[c] == kPlainLetters[k])
                 t.action[c] = k;
         }
     }
@@ -1604,7 +1609,7 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
         }
         if (action == kPlainRefuse)
             return nullptr;
-        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
+        spec->*plain_spec_actions.counter[action] += 1; // a length letter's counter
     }
 }
 
