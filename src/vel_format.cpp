@@ -2012,16 +2012,19 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
     vel_field_rec *const records_end = records + capacity;
     bool numbered = false;
     while (rec < records_end) {
+        // Each kind of record writes its own `start` below (a field's in
+        // parse_field).  Left out here, where the store of another value
+        // beside them would keep gcc from it, the four absent parts, which
+        // stand together, are written in one store.
         if constexpr (kFresh) {
             copy_record(rec, kOpenRecord);
-            rec->start = offset16(format, p);
         } else {
-            rec->start = offset16(format, p);
             mark_parts_absent(rec);
             rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
         }
 
         if (*p == '\n') {
+            rec->start = offset16(format, p);
             rec->role = VEL_REC_NEWLINE;
             rec->flags = 0;
             rec->number = 0;
@@ -2057,6 +2060,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
                         ? p + 1
                         : find_first_stopped<3, text_stops, '{', '\n'>(format, p + 1, end);
             }
+            rec->start = offset16(format, p);
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
             rec->number = 0;
