@@ -1411,11 +1411,17 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
                 run = end;
                 break;
             }
+            if (kEndStops && r == end) {
+                slot++;
+                run = end;
+                break; // the conversion ran to `end`
+            }
         }
+        // The common-shape reader ends a conversion before `end`, whose
+        // byte is none of a conversion's; when nothing is left after it, the
+        // next search stops at `end` at once.
         slot++;
         p = run = r + 1;
-        if (kEndStops && !(p < end))
-            break; // nothing is left after the conversion, or it ran to `end`
     }
     if (run < end) {
         if (!has_room())
