@@ -2193,9 +2193,11 @@ void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_
 
 } // namespace
 
-extern "C" void vel_parse_release(vel_parse_handle *handle) {
-    if (handle == nullptr)
-        return;
+namespace {
+
+// What vel_parse_release does to a handle that is not null; inlined into the
+// parse entry, which starts with it.
+__attribute__((always_inline)) inline void release_arrays(vel_parse_handle *handle) {
     if (handle->fields != nullptr) {
         give_back(handle, handle->fields);
         handle->fields = nullptr;
@@ -2210,10 +2212,17 @@ extern "C" void vel_parse_release(vel_parse_handle *handle) {
     handle->spec_next = nullptr;
 }
 
+} // namespace
+
+extern "C" void vel_parse_release(vel_parse_handle *handle) {
+    if (handle != nullptr)
+        release_arrays(handle);
+}
+
 extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    vel_parse_release(handle);
+    release_arrays(handle);
 
     const SizeEstimate estimate = estimate_sizes(format);
     const size_t length = estimate.length;
