@@ -165,34 +165,39 @@ constexpr auto spec_classes = make_spec_classes();
 // What the common-shape reader below does with a byte after the numbers:
 // ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
 // or adds one to a length letter's counter, the member that
-// kPlainCounters[action] names.  'D', 'O' and 'U', which also set
+// plain_spec_actions.counter[action] names.  'D', 'O' and 'U', which also set
 // `l_count`, are rare enough to be left to the general parser.
 constexpr uint8_t kPlainRefuse = 0;
 constexpr uint8_t kPlainConversion = 0xff;
 
-// Each length letter's class and its counter, from action 1 on.
-constexpr struct {
-    SpecClass letter;
-    uint8_t vel_spec_rec::*counter;
-} kPlainCounters[] = {
-    {SpecClass::skip, nullptr}, // action 0 gives up
-    {SpecClass::h, &vel_spec_rec::h_count},
-    {SpecClass::j, &vel_spec_rec::j_count},
-    {SpecClass::l, &vel_spec_rec::l_count},
-    {SpecClass::q, &vel_spec_rec::q_count},
-    {SpecClass::t, &vel_spec_rec::t_count},
-    {SpecClass::z, &vel_spec_rec::z_count},
+// Each length letter's class, from action 1 on; action 0 gives up.
+constexpr SpecClass kPlainLetters[] = {
+    SpecClass::skip, SpecClass::h, SpecClass::j, SpecClass::l,
+    SpecClass::q,    SpecClass::t, SpecClass::z,
 };
 
+// The action of each byte, and the member that counts each length letter's
+// action.  Both in one table, so that the reader finds them from one
+// address.
 constexpr auto make_plain_spec_actions() {
     struct {
         uint8_t action[256];
-    } t{};
+        uint8_t vel_spec_rec::*counter[sizeof kPlainLetters / sizeof kPlainLetters[0]];
+    } t{{},
+        {
+            nullptr,
+            &vel_spec_rec::h_count,
+            &vel_spec_rec::j_count,
+            &vel_spec_rec::l_count,
+            &vel_spec_rec::q_count,
+            &vel_spec_rec::t_count,
+            &vel_spec_rec::z_count,
+        }};
     for (int c = 0; c < 256; c++) {
         if (spec_classes.kind[c] == SpecClass::conversion)
             t.action[c] = kPlainConversion;
-        for (uint8_t k = 1; k < sizeof kPlainCounters / sizeof kPlainCounters[0]; k++) {
-            if (spec_classes.kind[c] == kPlainCounters[k].letter)
+        for (uint8_t k = 1; k < sizeof kPlainLetters / sizeof kPlainLetters[0]; k++) {
+            if (spec_classes.kind[c] == kPlainLetters[k])
                 t.action[c] = k;
         }
     }
@@ -1406,11 +1411,17 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
                 run = end;
                 break;
             }
+            if (kEndStops && r == end) {
+                slot++;
+                run = end;
+                break; // the conversion ran to `end`
+            }
         }
+        // The common-shape reader ends a conversion before `end`, whose
+        // byte is none of a conversion's; when nothing is left after it, the
+        // next search stops at `end` at once.
         slot++;
         p = run = r + 1;
-        if (kEndStops && !(p < end))
-            break; // nothing is left after the conversion, or it ran to `end`
     }
     if (run < end) {
         if (!has_room())
@@ -1604,7 +1615,7 @@ parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
         }
         if (action == kPlainRefuse)
             return nullptr;
-        spec->*kPlainCounters[action].counter += 1; // a length letter's counter
+        spec->*plain_spec_actions.counter[action] += 1; // a length letter's counter
     }
 }
 
@@ -2007,16 +2018,19 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
     vel_field_rec *const records_end = records + capacity;
     bool numbered = false;
     while (rec < records_end) {
+        // Each kind of record writes its own `start` below (a field's in
+        // parse_field).  Left out here, where the store of another value
+        // beside them would keep gcc from it, the four absent parts, which
+        // stand together, are written in one store.
         if constexpr (kFresh) {
             copy_record(rec, kOpenRecord);
-            rec->start = offset16(format, p);
         } else {
-            rec->start = offset16(format, p);
             mark_parts_absent(rec);
             rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
         }
 
         if (*p == '\n') {
+            rec->start = offset16(format, p);
             rec->role = VEL_REC_NEWLINE;
             rec->flags = 0;
             rec->number = 0;
@@ -2052,6 +2066,7 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
                         ? p + 1
                         : find_first_stopped<3, text_stops, '{', '\n'>(format, p + 1, end);
             }
+            rec->start = offset16(format, p);
             rec->role = VEL_REC_TEXT;
             rec->flags = 0;
             rec->number = 0;
@@ -2178,9 +2193,11 @@ void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_
 
 } // namespace
 
-extern "C" void vel_parse_release(vel_parse_handle *handle) {
-    if (handle == nullptr)
-        return;
+namespace {
+
+// What vel_parse_release does to a handle that is not null; inlined into the
+// parse entry, which starts with it.
+__attribute__((always_inline)) inline void release_arrays(vel_parse_handle *handle) {
     if (handle->fields != nullptr) {
         give_back(handle, handle->fields);
         handle->fields = nullptr;
@@ -2195,10 +2212,17 @@ extern "C" void vel_parse_release(vel_parse_handle *handle) {
     handle->spec_next = nullptr;
 }
 
+} // namespace
+
+extern "C" void vel_parse_release(vel_parse_handle *handle) {
+    if (handle != nullptr)
+        release_arrays(handle);
+}
+
 extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    vel_parse_release(handle);
+    release_arrays(handle);
 
     const SizeEstimate estimate = estimate_sizes(format);
     const size_t length = estimate.length;
