@@ -1,4 +1,4 @@
-// The fast paths of the spec lists against the general path, on the same
+// The fast paths of the conversion lists against the general path, on the same
 // input.  The library's source is compiled into this harness, so that it can
 // call both.  Input: the spec array's capacity, the cursor, how the text ends
 // (at its string's zero byte, at a '}' or '/' that follows it, or at any byte

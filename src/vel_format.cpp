@@ -1,10 +1,11 @@
 // The vel format-string parser: one file, laid out in the order the data
 // flows -- the records and their helpers; the byte-class tables; the scanning
 // kernels, where every use of the instruction set lives; reports and
-// printable copies; the descriptor vocabulary and parser; the conversion spec
-// parser, its completion and the spec-list scan; the fast paths, each proven
-// against the general path by the fuzz harness it names; the field checks and
-// the field splitter; and the parse entry that ties them up.
+// printable copies; the descriptor vocabulary and parser; the conversion
+// parser, its completion and the scan of a whole format text; the fast
+// paths, each proven against the general path by the fuzz harness it names;
+// the field checks and the field splitter; and the parse entry that ties
+// them up.
 
 #include "vel_format.h"
 
