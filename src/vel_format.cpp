@@ -515,12 +515,11 @@ template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
 
 // The lanes to keep of a string's last block, loaded over bytes partly
 // counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
-// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.  A kept
+// lane holds 1, so that a compare's -1 masked by it counts one.
 alignas(32) constexpr uint8_t kTailMask[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 inline const char *tail_mask(long offset) {
     return reinterpret_cast<const char *>(kTailMask) + offset;
@@ -537,17 +536,14 @@ inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
     percents = _mm_sub_epi8(percents, set_lanes<'%'>(v));
 }
 
-// As count_block, on the lanes of `keep` only.
-inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
-    breaks = _mm_sub_epi8(breaks, _mm_and_si128(set_lanes<'{', '\n'>(v), keep));
-    percents = _mm_sub_epi8(percents, _mm_and_si128(set_lanes<'%'>(v), keep));
-}
-
-// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
-inline size_t lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
-           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
+// The sums of the byte lanes of `breaks` and of `percents`, with one sum of
+// absolute differences for each half of both.  Each sum fits in 32 bits.
+inline EstimateCounts lane_sums(__m128i breaks, __m128i percents) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_unpacklo_epi64(breaks, percents), zero),
+                                       _mm_sad_epu8(_mm_unpackhi_epi64(breaks, percents), zero));
+    return {size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))},
+            size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))}};
 }
 
 // The size count of a string of 16 bytes or more, 16 bytes at a time.  Byte
@@ -567,20 +563,22 @@ EstimateCounts count_size_bytes_sse2(const char *p, const char *end) {
             count_block(load16(p + 32), breaks, percents);
             count_block(load16(p + 48), breaks, percents);
         }
-        n.braces_and_newlines += lane_sum(breaks);
-        n.percents += lane_sum(percents);
+        const EstimateCounts round = lane_sums(breaks, percents);
+        n.braces_and_newlines += round.braces_and_newlines;
+        n.percents += round.percents;
     }
     // The last 16 bytes, inside the string, are counted first, less the
     // bytes that the blocks before them hold.
-    __m128i breaks = _mm_setzero_si128();
-    __m128i percents = _mm_setzero_si128();
-    const long blocks = (end - p - 1) / 16;
-    count_block_lanes(load16(end - 16), load16(tail_mask(16 + (end - p - blocks * 16))), breaks,
-                      percents);
-    for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m128i keep = load16(tail_mask(17 + static_cast<long>(left_less_one % 16)));
+    const __m128i last = load16(end - 16);
+    __m128i breaks = _mm_and_si128(set_lanes<'{', '\n'>(last), keep);
+    __m128i percents = _mm_and_si128(set_lanes<'%'>(last), keep);
+    for (const char *const stop = p + left_less_one / 16 * 16; p < stop; p += 16)
         count_block(load16(p), breaks, percents);
-    n.braces_and_newlines += lane_sum(breaks);
-    n.percents += lane_sum(percents);
+    const EstimateCounts round = lane_sums(breaks, percents);
+    n.braces_and_newlines += round.braces_and_newlines;
+    n.percents += round.percents;
     return n;
 }
 
@@ -608,9 +606,8 @@ EstimateCounts count_size_bytes_neon(const char *p, const char *end) {
     }
     const Vec16 keep = load16(tail_mask(16 + (end - p)));
     const Vec16 v = load16(end - 16);
-    n.braces_and_newlines +=
-        vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep), vdupq_n_u8(1)));
-    n.percents += vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'%'>(v), keep), vdupq_n_u8(1)));
+    n.braces_and_newlines += vaddlvq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep));
+    n.percents += vaddlvq_u8(vandq_u8(set_lanes<'%'>(v), keep));
     return n;
 }
 
