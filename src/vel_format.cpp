@@ -619,60 +619,85 @@ __attribute__((target("avx2"))) inline __m256i load32(const char *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
+// Which bytes of `v` are '{' or newlines, and which are '%': -1 in a lane
+// that is, 0 in one that is not.
+__attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &breaks,
+                                                       __m256i &percents) {
+    breaks = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
+                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    percents = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
+}
+
 // As count_block, on 32 bytes.
 __attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
                                                           __m256i &percents) {
-    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
-    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+    __m256i block_breaks;
+    __m256i block_percents;
+    classify32(v, block_breaks, block_percents);
+    breaks = _mm256_sub_epi8(breaks, block_breaks);
+    percents = _mm256_sub_epi8(percents, block_percents);
 }
 
-__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    const __m128i halves =
+// As lane_sums, on 32 lanes each.
+__attribute__((target("avx2"))) inline EstimateCounts lane_sums32(__m256i breaks,
+                                                                  __m256i percents) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sums =
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_unpacklo_epi64(breaks, percents), zero),
+                         _mm256_sad_epu8(_mm256_unpackhi_epi64(breaks, percents), zero));
+    const __m128i both =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+    return {static_cast<size_t>(_mm_cvtsi128_si64(both)),
+            static_cast<size_t>(_mm_extract_epi64(both, 1))};
 }
 
 // The size count with 32-byte loads, for strings of at least 32 bytes on
-// processors with AVX2.
+// processors with AVX2.  While more is left than four blocks and the last
+// 32 bytes, a round takes as many blocks as it can four at a time, at most
+// 252 (a byte lane counts to 255); the rest, at most four blocks and the
+// last 32 bytes, goes as count_size_bytes_sse2 takes its last round.  The
+// compiler builds the three byte vectors anew for each loop, so the short
+// strings, nearly all, meet only the one loop of that last part.
 __attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
                                                                      const char *end) {
     EstimateCounts n;
-    while (end - p >= 32) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
-        const char *const stop = p + blocks * 32;
+    constexpr size_t kRoundBlocks = 252;
+    static_assert(kRoundBlocks % 4 == 0);
+    while (end - p > 5 * 32) {
+        const size_t whole = (static_cast<size_t>(end - p) - 1) / 32 / 4 * 4;
+        const size_t blocks = whole < kRoundBlocks ? whole : kRoundBlocks;
         __m256i breaks = _mm256_setzero_si256();
         __m256i percents = _mm256_setzero_si256();
-        for (; stop - p >= 128; p += 128) {
+        for (const char *const stop = p + blocks * 32; p < stop; p += 128) {
             count_block32(load32(p), breaks, percents);
             count_block32(load32(p + 32), breaks, percents);
             count_block32(load32(p + 64), breaks, percents);
             count_block32(load32(p + 96), breaks, percents);
         }
-        for (; p < stop; p += 32)
-            count_block32(load32(p), breaks, percents);
-        n.braces_and_newlines += lane_sum32(breaks);
-        n.percents += lane_sum32(percents);
+        const EstimateCounts round = lane_sums32(breaks, percents);
+        n.braces_and_newlines += round.braces_and_newlines;
+        n.percents += round.percents;
     }
-    if (p < end) {
-        // The last 32 bytes, with the lanes already counted masked off.
-        const __m256i keep = load32(tail_mask(end - p));
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        count_block32(load32(end - 32), breaks, percents);
-        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
-        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
-    }
+    // The last 32 bytes, inside the string, are counted first, less the
+    // bytes that the blocks before them hold.
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m256i keep = load32(tail_mask(1 + static_cast<long>(left_less_one % 32)));
+    const __m256i last = load32(end - 32);
+    __m256i breaks;
+    __m256i percents;
+    classify32(last, breaks, percents);
+    breaks = _mm256_and_si256(breaks, keep);
+    percents = _mm256_and_si256(percents, keep);
+    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32)
+        count_block32(load32(p), breaks, percents);
+    const EstimateCounts round = lane_sums32(breaks, percents);
+    n.braces_and_newlines += round.braces_and_newlines;
+    n.percents += round.percents;
     return n;
 }
 
-// Strings shorter than this are counted 16 bytes at a time: the 32-byte
-// count would save less than the test for the processor costs.
-constexpr long kCountAvx2Min = 256;
+// Strings shorter than this are counted 16 bytes at a time.
+constexpr long kCountAvx2Min = 32;
 
 inline bool has_avx2() {
 #if defined(__AVX2__)

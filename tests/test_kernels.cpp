@@ -75,8 +75,10 @@ TEST(SizeCountKernels, EachByteClassAtEveryOffset) {
 
 TEST(SizeCountKernels, AroundTheRoundsOfLongStrings) {
     // Rounds of the 16-byte counts end after 252 or 255 blocks (4032 or 4080
-    // bytes), of the 32-byte count after 255 blocks (8160 bytes).
-    for (const size_t length : {size_t{4080}, size_t{4096}, size_t{8161}, size_t{20000}}) {
+    // bytes), of the 32-byte count after at most 252 blocks (8064 bytes) and
+    // before its last part of at most four blocks and the last 32 bytes.
+    for (const size_t length :
+         {size_t{4080}, size_t{4096}, size_t{8161}, size_t{8225}, size_t{20000}}) {
         for (const size_t base : {size_t{0}, size_t{3900}, size_t{8000}, length - 200}) {
             for (size_t at = base; at < base + 200 && at < length; at++) {
                 std::string s(length, 'x');
