@@ -619,92 +619,127 @@ __attribute__((target("avx2"))) inline __m256i load32(const char *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// Which bytes of `v` are '{' or newlines, and which are '%': -1 in a lane
-// that is, 0 in one that is not.
-__attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &breaks,
+// The byte that each low half-byte stands for among '{', newline and '%'
+// (0x7b, 0x0a, 0x25: three different low halves), in each 16-byte half, and
+// 0xff, which no byte below 0x80 equals, for the other low halves.  A byte
+// equals its entry, looked up by its low half, exactly when it is one of
+// the three; a byte from 0x80 up looks up 0 and equals nothing.
+alignas(32) constexpr uint8_t kSizeByteOfLowHalf[32] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff};
+
+// Which bytes of `v` are '{', newlines or '%' (`marks`) and which are '%':
+// -1 in a lane that is, 0 in one that is not.
+__attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &marks,
                                                        __m256i &percents) {
-    breaks = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    const __m256i table = load32(reinterpret_cast<const char *>(kSizeByteOfLowHalf));
+    marks = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v));
     percents = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
 }
 
-// As count_block, on 32 bytes.
-__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+// As count_block, on 32 bytes, for marks and percents.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &marks,
                                                           __m256i &percents) {
-    __m256i block_breaks;
+    __m256i block_marks;
     __m256i block_percents;
-    classify32(v, block_breaks, block_percents);
-    breaks = _mm256_sub_epi8(breaks, block_breaks);
+    classify32(v, block_marks, block_percents);
+    marks = _mm256_sub_epi8(marks, block_marks);
     percents = _mm256_sub_epi8(percents, block_percents);
 }
 
+// The high bit of each of the 32 byte lanes, lane 0 in bit 0.
+__attribute__((target("avx2"))) inline uint32_t lane_bits32(__m256i lanes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+}
+
+// Every processor with AVX2 also counts bits in one instruction.
+__attribute__((target("avx2,popcnt"))) inline size_t count_bits(uint32_t bits) {
+    return static_cast<size_t>(__builtin_popcount(bits));
+}
+
+// What the 32-byte count counts: '{', newlines and '%' together (marks),
+// and '%' alone.
+struct MarkCounts {
+    size_t marks;
+    size_t percents;
+};
+
 // As lane_sums, on 32 lanes each.
-__attribute__((target("avx2"))) inline EstimateCounts lane_sums32(__m256i breaks,
-                                                                  __m256i percents) {
+__attribute__((target("avx2"))) inline MarkCounts lane_sums32(__m256i marks, __m256i percents) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sums =
-        _mm256_add_epi64(_mm256_sad_epu8(_mm256_unpacklo_epi64(breaks, percents), zero),
-                         _mm256_sad_epu8(_mm256_unpackhi_epi64(breaks, percents), zero));
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_unpacklo_epi64(marks, percents), zero),
+                         _mm256_sad_epu8(_mm256_unpackhi_epi64(marks, percents), zero));
     const __m128i both =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return {static_cast<size_t>(_mm_cvtsi128_si64(both)),
             static_cast<size_t>(_mm_extract_epi64(both, 1))};
 }
 
-// The size count with 32-byte loads, for strings of at least 32 bytes on
+// The size count with 32-byte loads, for strings of at least 16 bytes on
 // processors with AVX2.  While more is left than four blocks and the last
-// 32 bytes, a round takes as many blocks as it can four at a time, at most
-// 252 (a byte lane counts to 255); the rest, at most four blocks and the
-// last 32 bytes, goes as count_size_bytes_sse2 takes its last round.  The
-// compiler builds the three byte vectors anew for each loop, so the short
-// strings, nearly all, meet only the one loop of that last part.
-__attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
-                                                                     const char *end) {
-    EstimateCounts n;
+// 32 bytes, a round takes as many blocks as it can four at a time and still
+// leave 32 bytes, at most 252 (a byte lane counts to 255), and adds up its
+// lanes.  The rest, at most four blocks and the last 32 bytes, is counted a
+// block at a time by the bits of its lane masks.
+__attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(const char *p,
+                                                                            const char *end) {
+    MarkCounts n{0, 0};
     constexpr size_t kRoundBlocks = 252;
     static_assert(kRoundBlocks % 4 == 0);
     while (end - p > 5 * 32) {
-        const size_t whole = (static_cast<size_t>(end - p) - 1) / 32 / 4 * 4;
+        const size_t whole = (static_cast<size_t>(end - p) - 32) / 128 * 4;
         const size_t blocks = whole < kRoundBlocks ? whole : kRoundBlocks;
-        __m256i breaks = _mm256_setzero_si256();
+        __m256i marks = _mm256_setzero_si256();
         __m256i percents = _mm256_setzero_si256();
         for (const char *const stop = p + blocks * 32; p < stop; p += 128) {
-            count_block32(load32(p), breaks, percents);
-            count_block32(load32(p + 32), breaks, percents);
-            count_block32(load32(p + 64), breaks, percents);
-            count_block32(load32(p + 96), breaks, percents);
+            count_block32(load32(p), marks, percents);
+            count_block32(load32(p + 32), marks, percents);
+            count_block32(load32(p + 64), marks, percents);
+            count_block32(load32(p + 96), marks, percents);
         }
-        const EstimateCounts round = lane_sums32(breaks, percents);
-        n.braces_and_newlines += round.braces_and_newlines;
+        const MarkCounts round = lane_sums32(marks, percents);
+        n.marks += round.marks;
         n.percents += round.percents;
     }
     // The last 32 bytes, inside the string, are counted first, less the
-    // bytes that the blocks before them hold.
+    // bytes that the blocks before them hold: the low lanes of their masks.
+    // Below 32 bytes, the last 16 go in the low half and the first 16 in the
+    // high half, so that the same lanes are dropped.
     const size_t left_less_one = static_cast<size_t>(end - p) - 1;
-    const __m256i keep = load32(tail_mask(1 + static_cast<long>(left_less_one % 32)));
-    const __m256i last = load32(end - 32);
-    __m256i breaks;
+    const __m256i last =
+        left_less_one >= 31
+            ? load32(end - 32)
+            : _mm256_inserti128_si256(_mm256_castsi128_si256(load16(end - 16)), load16(p), 1);
+    const unsigned counted = static_cast<unsigned>(~left_less_one % 32);
+    __m256i marks;
     __m256i percents;
-    classify32(last, breaks, percents);
-    breaks = _mm256_and_si256(breaks, keep);
-    percents = _mm256_and_si256(percents, keep);
-    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32)
-        count_block32(load32(p), breaks, percents);
-    const EstimateCounts round = lane_sums32(breaks, percents);
-    n.braces_and_newlines += round.braces_and_newlines;
-    n.percents += round.percents;
-    return n;
+    classify32(last, marks, percents);
+    n.marks += count_bits(lane_bits32(marks) >> counted);
+    n.percents += count_bits(lane_bits32(percents) >> counted);
+    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32) {
+        classify32(load32(p), marks, percents);
+        n.marks += count_bits(lane_bits32(marks));
+        n.percents += count_bits(lane_bits32(percents));
+    }
+    return {n.marks - n.percents, n.percents};
 }
 
-// Strings shorter than this are counted 16 bytes at a time.
-constexpr long kCountAvx2Min = 32;
+// Strings shorter than this are counted a word at a time.
+constexpr long kCountAvx2Min = 16;
+
+// Whether the processor runs count_size_bytes_avx2, which also counts bits
+// with the POPCNT instruction: asked once, as the library loads, so that a
+// count tests one byte.
+#if defined(__AVX2__) && defined(__POPCNT__)
+constexpr bool kRunsAvx2Count = true; // the build's baseline
+#else
+const bool kRunsAvx2Count =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+#endif
 
 inline bool has_avx2() {
-#if defined(__AVX2__)
-    return true; // the build's baseline
-#else
-    return __builtin_cpu_supports("avx2");
-#endif
+    return kRunsAvx2Count;
 }
 
 #endif

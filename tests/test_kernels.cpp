@@ -41,8 +41,8 @@ std::vector<NamedKernel> size_kernels() {
 #endif
 #if defined(VEL_SIMD_AVX2_COUNT)
     // A processor without AVX2 cannot run that kernel; the others still run.
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", count_size_bytes_avx2, 32});
+    if (has_avx2())
+        kernels.push_back({"avx2", count_size_bytes_avx2, 16});
 #endif
     return kernels;
 }
@@ -99,6 +99,36 @@ TEST(SizeCountKernels, EveryByteOneClassAcrossRounds) {
         for (const char mark : {'{', '\n', '%'}) {
             SCOPED_TRACE(std::to_string(length) + " of '" + std::string(1, mark) + "'");
             expect_counts(std::string(length, mark));
+        }
+    }
+}
+
+TEST(SizeCountKernels, EveryLengthWithMarksAtItsEnds) {
+    // Whatever the length, the rounds and the last part meet without a gap,
+    // an overlap or a load past the end.
+    for (size_t length = 1; length <= 1100; length++) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::string s(length, 'x');
+        for (const size_t at : {size_t{0}, length / 2, length - 2, length - 1})
+            if (at < length)
+                s[at] = "{\n%"[at % 3];
+        expect_counts(s);
+    }
+}
+
+TEST(SizeCountKernels, EveryByteValueAmongMarks) {
+    // Bytes that share a low or high half with '{', newline or '%', and bytes
+    // from 0x80 up, count as nothing, next to marks or alone.
+    for (int value = 1; value < 256; value++) {
+        const char c = static_cast<char>(value);
+        for (const size_t length : {size_t{16}, size_t{31}, size_t{32}, size_t{95}, size_t{161},
+                                    size_t{300}, size_t{8300}}) {
+            SCOPED_TRACE("byte " + std::to_string(value) + ", length " + std::to_string(length));
+            std::string mixed(length, c);
+            for (size_t at = 1; at < length; at += 3)
+                mixed[at] = "{\n%"[at % 3];
+            expect_counts(std::string(length, c));
+            expect_counts(mixed);
         }
     }
 }
