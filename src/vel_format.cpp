@@ -2237,16 +2237,16 @@ bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
 }
 
 // Zeroes the records after the terminator (or after the last record, when
-// the array is full) and every spec slot after the last list.
-void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_slots) {
-    vel_field_rec *const fields_end = handle->fields + field_slots;
-    vel_field_rec *rest = handle->field_next;
+// the array is full) and every spec slot after the last list: the arrays
+// end at `fields_end` and `specs_end`, the results at `field_next` and
+// `spec_next`.
+void clear_unused(vel_field_rec *field_next, vel_field_rec *fields_end, vel_spec_rec *spec_next,
+                  vel_spec_rec *specs_end) {
+    vel_field_rec *rest = field_next;
     if (rest < fields_end)
         rest++; // the splitter wrote the terminator there
     memset(rest, 0, static_cast<size_t>(fields_end - rest) * sizeof(vel_field_rec));
-    vel_spec_rec *const specs_end = handle->specs + spec_slots;
-    memset(handle->spec_next, 0,
-           static_cast<size_t>(specs_end - handle->spec_next) * sizeof(vel_spec_rec));
+    memset(spec_next, 0, static_cast<size_t>(specs_end - spec_next) * sizeof(vel_spec_rec));
 }
 
 } // namespace
@@ -2311,14 +2311,18 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
-    if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) >= 0 &&
-        !lost_records(handle, field_slots, length, specs_lost)) {
-        clear_unused(handle, field_slots, spec_slots);
-        handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
-        handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
-        return 0;
+    if (too_long(handle, length) ||
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) < 0 ||
+        lost_records(handle, field_slots, length, specs_lost)) {
+        vel_parse_release(handle);
+        return -1;
     }
-    vel_parse_release(handle);
-    return -1;
+    // The cursors are read once: the handle is memory that the clearing
+    // could reach, for all the compiler knows.
+    vel_field_rec *const field_next = handle->field_next;
+    vel_spec_rec *const spec_next = handle->spec_next;
+    clear_unused(field_next, fields + field_slots, spec_next, specs + spec_slots);
+    handle->field_count = static_cast<uint32_t>(field_next - fields);
+    handle->spec_count = static_cast<uint32_t>(spec_next - specs);
+    return 0;
 }
