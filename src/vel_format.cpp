@@ -2253,21 +2253,35 @@ void clear_unused(vel_field_rec *field_next, vel_field_rec *fields_end, vel_spec
 
 namespace {
 
-// What vel_parse_release does to a handle that is not null; inlined into the
-// parse entry, which starts with it.
-__attribute__((always_inline)) inline void release_arrays(vel_parse_handle *handle) {
-    if (handle->fields != nullptr) {
+// Gives back the arrays of the handle's results, if any, and leaves the
+// members that name them to forget_arrays, or to the parse entry, which
+// writes them all anew when it obtains new arrays.
+__attribute__((always_inline)) inline void give_back_arrays(vel_parse_handle *handle) {
+    if (handle->fields != nullptr)
         give_back(handle, handle->fields);
+    if (handle->specs != nullptr)
+        give_back(handle, handle->specs);
+}
+
+// After give_back_arrays: the handle as a release leaves it, each array that
+// was there gone with its count, and both cursors cleared.
+inline void forget_arrays(vel_parse_handle *handle) {
+    if (handle->fields != nullptr) {
         handle->fields = nullptr;
         handle->field_count = 0;
     }
     if (handle->specs != nullptr) {
-        give_back(handle, handle->specs);
         handle->specs = nullptr;
         handle->spec_count = 0;
     }
     handle->field_next = nullptr;
     handle->spec_next = nullptr;
+}
+
+// What vel_parse_release does to a handle that is not null.
+inline void release_arrays(vel_parse_handle *handle) {
+    give_back_arrays(handle);
+    forget_arrays(handle);
 }
 
 } // namespace
@@ -2280,7 +2294,9 @@ extern "C" void vel_parse_release(vel_parse_handle *handle) {
 extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    release_arrays(handle);
+    // The previous results go back first.  The members that named them are
+    // written anew below, all six, or forgotten when no array is obtained.
+    give_back_arrays(handle);
 
     const SizeEstimate estimate = estimate_sizes(format);
     const size_t length = estimate.length;
@@ -2290,11 +2306,13 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     auto *fields =
         static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;
     }
     auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
         give_back(handle, fields);
         return -1;
