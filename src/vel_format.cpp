@@ -744,13 +744,9 @@ inline bool has_avx2() {
 
 #endif
 
-// Counts '{' and newlines together, and '%', in [p, end).  Kept out of line:
-// the parse entry has registers enough to keep only its call.
-__attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const char *end) {
-#if defined(VEL_SIMD_AVX2_COUNT)
-    if (end - p >= kCountAvx2Min && has_avx2())
-        return count_size_bytes_avx2(p, end);
-#endif
+// The size count without AVX2: the string's kernel for this build.  Kept
+// out of line: the parse entry has registers enough to keep only its call.
+__attribute__((noinline)) EstimateCounts count_size_bytes_baseline(const char *p, const char *end) {
 #if defined(VEL_SIMD_SSE2)
     if (end - p >= 16)
         return count_size_bytes_sse2(p, end);
@@ -759,6 +755,17 @@ __attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const c
         return count_size_bytes_neon(p, end);
 #endif
     return count_size_bytes_scalar(p, end);
+}
+
+// Counts '{' and newlines together, and '%', in [p, end).  The choice of
+// kernel is made where the count is called, so that the AVX2 count, out of
+// line by its instruction set, is called straight from there.
+inline EstimateCounts count_size_bytes(const char *p, const char *end) {
+#if defined(VEL_SIMD_AVX2_COUNT)
+    if (end - p >= kCountAvx2Min && has_avx2())
+        return count_size_bytes_avx2(p, end);
+#endif
+    return count_size_bytes_baseline(p, end);
 }
 
 /* ---- Parse frame: reports ---- */
