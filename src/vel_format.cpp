@@ -309,12 +309,31 @@ template <char... Set> const char *find_first_scalar(const char *p, const char *
     return p;
 }
 
+// The marks set_bytes8 made of a word, less those of its first `bytes` bytes
+// in memory (at most 7).
+inline uint64_t drop_first_bytes(uint64_t marks, long bytes) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return marks >> (8 * bytes);
+    else
+        return marks << (8 * bytes);
+}
+
 EstimateCounts count_size_bytes_scalar(const char *p, const char *end) {
     EstimateCounts n;
-    for (; end - p >= 8; p += 8) {
-        const uint64_t word = load8(p);
-        n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
-        n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+    if (end - p >= 8) {
+        // Whole words, then the last 8 bytes less those counted already.
+        const char *const last = end - 8;
+        for (; p < last; p += 8) {
+            const uint64_t word = load8(p);
+            n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
+            n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+        }
+        const uint64_t word = load8(last);
+        const long counted = p - last;
+        n.braces_and_newlines +=
+            count_marked_bytes(drop_first_bytes(set_bytes8<'{', '\n'>(word), counted));
+        n.percents += count_marked_bytes(drop_first_bytes(set_bytes8<'%'>(word), counted));
+        return n;
     }
     for (; p < end; p++) {
         n.braces_and_newlines += (*p == '{') | (*p == '\n');
