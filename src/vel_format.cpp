@@ -695,14 +695,39 @@ __attribute__((target("avx2"))) inline MarkCounts lane_sums32(__m256i marks, __m
             static_cast<size_t>(_mm_extract_epi64(both, 1))};
 }
 
-// The size count with 32-byte loads, for strings of at least 16 bytes on
-// processors with AVX2.  While more is left than four blocks and the last
-// 32 bytes, a round takes as many blocks as it can four at a time and still
-// leave 32 bytes, at most 252 (a byte lane counts to 255), and adds up its
-// lanes.  The rest, at most four blocks and the last 32 bytes, is counted a
-// block at a time by the bits of its lane masks.
-__attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(const char *p,
-                                                                            const char *end) {
+// The last part of the 32-byte count, at least 16 bytes, at most four
+// blocks and the last 32 bytes, counted a block at a time by the bits of
+// their lane masks.  The last 32 bytes, inside the string, are counted first,
+// less the bytes that the blocks before them hold: the low lanes of their
+// masks.  Below 32 bytes, the last 16 go in the low half and the first 16 in
+// the high half, so that the same lanes are dropped.
+__attribute__((target("avx2,popcnt"), always_inline)) inline MarkCounts
+count_last_part32(const char *p, const char *end) {
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m256i last =
+        left_less_one >= 31
+            ? load32(end - 32)
+            : _mm256_inserti128_si256(_mm256_castsi128_si256(load16(end - 16)), load16(p), 1);
+    const unsigned counted = static_cast<unsigned>(~left_less_one % 32);
+    __m256i marks;
+    __m256i percents;
+    classify32(last, marks, percents);
+    MarkCounts n{count_bits(lane_bits32(marks) >> counted),
+                 count_bits(lane_bits32(percents) >> counted)};
+    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32) {
+        classify32(load32(p), marks, percents);
+        n.marks += count_bits(lane_bits32(marks));
+        n.percents += count_bits(lane_bits32(percents));
+    }
+    return n;
+}
+
+// The 32-byte count of a string longer than its last part: while more is
+// left than four blocks and the last 32 bytes, a round takes as many blocks
+// as it can four at a time and still leave 32 bytes, at most 252 (a byte
+// lane counts to 255), and adds up its lanes.
+__attribute__((target("avx2,popcnt"), noinline)) EstimateCounts count_long_avx2(const char *p,
+                                                                                const char *end) {
     MarkCounts n{0, 0};
     constexpr size_t kRoundBlocks = 252;
     static_assert(kRoundBlocks % 4 == 0);
@@ -721,26 +746,19 @@ __attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(cons
         n.marks += round.marks;
         n.percents += round.percents;
     }
-    // The last 32 bytes, inside the string, are counted first, less the
-    // bytes that the blocks before them hold: the low lanes of their masks.
-    // Below 32 bytes, the last 16 go in the low half and the first 16 in the
-    // high half, so that the same lanes are dropped.
-    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
-    const __m256i last =
-        left_less_one >= 31
-            ? load32(end - 32)
-            : _mm256_inserti128_si256(_mm256_castsi128_si256(load16(end - 16)), load16(p), 1);
-    const unsigned counted = static_cast<unsigned>(~left_less_one % 32);
-    __m256i marks;
-    __m256i percents;
-    classify32(last, marks, percents);
-    n.marks += count_bits(lane_bits32(marks) >> counted);
-    n.percents += count_bits(lane_bits32(percents) >> counted);
-    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32) {
-        classify32(load32(p), marks, percents);
-        n.marks += count_bits(lane_bits32(marks));
-        n.percents += count_bits(lane_bits32(percents));
-    }
+    const MarkCounts rest = count_last_part32(p, end);
+    n.marks += rest.marks;
+    n.percents += rest.percents;
+    return {n.marks - n.percents, n.percents};
+}
+
+// The size count with 32-byte loads, for strings of at least 16 bytes on
+// processors with AVX2.  Most strings are one last part.
+__attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(const char *p,
+                                                                            const char *end) {
+    if (end - p > 5 * 32)
+        return count_long_avx2(p, end);
+    const MarkCounts n = count_last_part32(p, end);
     return {n.marks - n.percents, n.percents};
 }
 
