@@ -2265,9 +2265,10 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
 // The splitter may stop at a full array and still succeed; through the entry
 // that would silently drop text or conversions, so it fails instead.
 // `specs_lost` comes from the splitter: some field's spec list found no room.
-bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length, bool specs_lost) {
-    const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
-    if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
+// The splitter used `used` of the `field_slots` records from `fields`.
+bool lost_records(vel_parse_handle *handle, const vel_field_rec *fields, uint32_t used,
+                  uint32_t field_slots, size_t length, bool specs_lost) {
+    if (used == field_slots && used > 0 && stops_short(&fields[used - 1], length)) {
         vel_parse_error(handle, "format string has too many records (max %u)",
                         static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
@@ -2374,8 +2375,7 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
     if (too_long(handle, length) ||
-        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) < 0 ||
-        lost_records(handle, field_slots, length, specs_lost)) {
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) < 0) {
         vel_parse_release(handle);
         return -1;
     }
@@ -2383,8 +2383,13 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // could reach, for all the compiler knows.
     vel_field_rec *const field_next = handle->field_next;
     vel_spec_rec *const spec_next = handle->spec_next;
+    const auto fields_used = static_cast<uint32_t>(field_next - fields);
+    if (lost_records(handle, fields, fields_used, field_slots, length, specs_lost)) {
+        vel_parse_release(handle);
+        return -1;
+    }
     clear_unused(field_next, fields + field_slots, spec_next, specs + spec_slots);
-    handle->field_count = static_cast<uint32_t>(field_next - fields);
+    handle->field_count = fields_used;
     handle->spec_count = static_cast<uint32_t>(spec_next - specs);
     return 0;
 }
