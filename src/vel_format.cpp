@@ -2244,15 +2244,17 @@ extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *form
 
 namespace {
 
-void give_back(vel_parse_handle *handle, void *array) {
-    if (handle->free_fn != nullptr)
-        handle->free_fn(array);
+// The hooks are read from the handle once for each use below, for both
+// arrays: a hook does not change the handle's hooks while it runs.
+void give_back(vel_free_fn free_fn, void *array) {
+    if (free_fn != nullptr)
+        free_fn(array);
     else
         free(array);
 }
 
-void *obtain(vel_parse_handle *handle, size_t size) {
-    return handle->alloc_fn != nullptr ? handle->alloc_fn(nullptr, size) : realloc(nullptr, size);
+void *obtain(vel_alloc_fn alloc_fn, size_t size) {
+    return alloc_fn != nullptr ? alloc_fn(nullptr, size) : realloc(nullptr, size);
 }
 
 // True when record `rec` ends before the string does, i.e. the splitter
@@ -2302,10 +2304,12 @@ namespace {
 // members that name them to forget_arrays, or to the parse entry, which
 // writes them all anew when it obtains new arrays.
 __attribute__((always_inline)) inline void give_back_arrays(vel_parse_handle *handle) {
+    const vel_free_fn free_fn = handle->free_fn;
+    vel_spec_rec *const specs = handle->specs;
     if (handle->fields != nullptr)
-        give_back(handle, handle->fields);
-    if (handle->specs != nullptr)
-        give_back(handle, handle->specs);
+        give_back(free_fn, handle->fields);
+    if (specs != nullptr)
+        give_back(free_fn, specs);
 }
 
 // After give_back_arrays: the handle as a release leaves it, each array that
@@ -2348,18 +2352,19 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     const uint32_t field_slots = estimate.field_slots;
     const uint32_t spec_slots = estimate.spec_slots;
 
+    const vel_alloc_fn alloc_fn = handle->alloc_fn;
     auto *fields =
-        static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
+        static_cast<vel_field_rec *>(obtain(alloc_fn, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
         forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;
     }
-    auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
+    auto *specs = static_cast<vel_spec_rec *>(obtain(alloc_fn, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
         forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
-        give_back(handle, fields);
+        give_back(handle->free_fn, fields);
         return -1;
     }
 
