@@ -640,12 +640,14 @@ __attribute__((target("avx2"))) inline __m256i load32(const char *p) {
 
 // The byte that each low half-byte stands for among '{', newline and '%'
 // (0x7b, 0x0a, 0x25: three different low halves), in each 16-byte half, and
-// 0xff, which no byte below 0x80 equals, for the other low halves.  A byte
+// for the other low halves a byte of another low half, which no byte that
+// looks it up equals: 0xff, and '%' for the low half 0, so that the table's
+// first byte, broadcast, gives the lanes of '%' to compare with.  A byte
 // equals its entry, looked up by its low half, exactly when it is one of
 // the three; a byte from 0x80 up looks up 0 and equals nothing.
 alignas(32) constexpr uint8_t kSizeByteOfLowHalf[32] = {
-    0xff, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff};
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff,
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff};
 
 // Which bytes of `v` are '{', newlines or '%' (`marks`) and which are '%':
 // -1 in a lane that is, 0 in one that is not.
@@ -653,7 +655,7 @@ __attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &marks
                                                        __m256i &percents) {
     const __m256i table = load32(reinterpret_cast<const char *>(kSizeByteOfLowHalf));
     marks = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v));
-    percents = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
+    percents = _mm256_cmpeq_epi8(v, _mm256_broadcastb_epi8(_mm256_castsi256_si128(table)));
 }
 
 // As count_block, on 32 bytes, for marks and percents.
