@@ -673,7 +673,8 @@ __attribute__((target("avx2"))) inline uint32_t lane_bits32(__m256i lanes) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
 }
 
-// Every processor with AVX2 also counts bits in one instruction.
+// The bits set in `bits`, counted by the POPCNT instruction, which the
+// processors that run the AVX2 count have (has_avx2 asks for both).
 __attribute__((target("avx2,popcnt"))) inline size_t count_bits(uint32_t bits) {
     return static_cast<size_t>(__builtin_popcount(bits));
 }
