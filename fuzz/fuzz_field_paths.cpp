@@ -57,7 +57,7 @@ Split split(const char *format, size_t length, uint32_t flags, bool no_breaks) {
     out.messages = reports.lines;
     if (out.rc >= 0 && !out.specs_lost) {
         // What the parse entry then clears.
-        clear_unused(&h, field_slots, spec_slots);
+        clear_unused(h.field_next, h.fields + field_slots, h.spec_next, h.specs + spec_slots);
     }
     return out;
 }

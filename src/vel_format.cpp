@@ -309,12 +309,31 @@ template <char... Set> const char *find_first_scalar(const char *p, const char *
     return p;
 }
 
+// The marks set_bytes8 made of a word, less those of its first `bytes` bytes
+// in memory (at most 7).
+inline uint64_t drop_first_bytes(uint64_t marks, long bytes) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return marks >> (8 * bytes);
+    else
+        return marks << (8 * bytes);
+}
+
 EstimateCounts count_size_bytes_scalar(const char *p, const char *end) {
     EstimateCounts n;
-    for (; end - p >= 8; p += 8) {
-        const uint64_t word = load8(p);
-        n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
-        n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+    if (end - p >= 8) {
+        // Whole words, then the last 8 bytes less those counted already.
+        const char *const last = end - 8;
+        for (; p < last; p += 8) {
+            const uint64_t word = load8(p);
+            n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
+            n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+        }
+        const uint64_t word = load8(last);
+        const long counted = p - last;
+        n.braces_and_newlines +=
+            count_marked_bytes(drop_first_bytes(set_bytes8<'{', '\n'>(word), counted));
+        n.percents += count_marked_bytes(drop_first_bytes(set_bytes8<'%'>(word), counted));
+        return n;
     }
     for (; p < end; p++) {
         n.braces_and_newlines += (*p == '{') | (*p == '\n');
@@ -515,12 +534,11 @@ template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
 
 // The lanes to keep of a string's last block, loaded over bytes partly
 // counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
-// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.  A kept
+// lane holds 1, so that a compare's -1 masked by it counts one.
 alignas(32) constexpr uint8_t kTailMask[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 inline const char *tail_mask(long offset) {
     return reinterpret_cast<const char *>(kTailMask) + offset;
@@ -537,17 +555,14 @@ inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
     percents = _mm_sub_epi8(percents, set_lanes<'%'>(v));
 }
 
-// As count_block, on the lanes of `keep` only.
-inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
-    breaks = _mm_sub_epi8(breaks, _mm_and_si128(set_lanes<'{', '\n'>(v), keep));
-    percents = _mm_sub_epi8(percents, _mm_and_si128(set_lanes<'%'>(v), keep));
-}
-
-// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
-inline size_t lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
-           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
+// The sums of the byte lanes of `breaks` and of `percents`, with one sum of
+// absolute differences for each half of both.  Each sum fits in 32 bits.
+inline EstimateCounts lane_sums(__m128i breaks, __m128i percents) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_unpacklo_epi64(breaks, percents), zero),
+                                       _mm_sad_epu8(_mm_unpackhi_epi64(breaks, percents), zero));
+    return {size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))},
+            size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))}};
 }
 
 // The size count of a string of 16 bytes or more, 16 bytes at a time.  Byte
@@ -567,20 +582,22 @@ EstimateCounts count_size_bytes_sse2(const char *p, const char *end) {
             count_block(load16(p + 32), breaks, percents);
             count_block(load16(p + 48), breaks, percents);
         }
-        n.braces_and_newlines += lane_sum(breaks);
-        n.percents += lane_sum(percents);
+        const EstimateCounts round = lane_sums(breaks, percents);
+        n.braces_and_newlines += round.braces_and_newlines;
+        n.percents += round.percents;
     }
     // The last 16 bytes, inside the string, are counted first, less the
     // bytes that the blocks before them hold.
-    __m128i breaks = _mm_setzero_si128();
-    __m128i percents = _mm_setzero_si128();
-    const long blocks = (end - p - 1) / 16;
-    count_block_lanes(load16(end - 16), load16(tail_mask(16 + (end - p - blocks * 16))), breaks,
-                      percents);
-    for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m128i keep = load16(tail_mask(17 + static_cast<long>(left_less_one % 16)));
+    const __m128i last = load16(end - 16);
+    __m128i breaks = _mm_and_si128(set_lanes<'{', '\n'>(last), keep);
+    __m128i percents = _mm_and_si128(set_lanes<'%'>(last), keep);
+    for (const char *const stop = p + left_less_one / 16 * 16; p < stop; p += 16)
         count_block(load16(p), breaks, percents);
-    n.braces_and_newlines += lane_sum(breaks);
-    n.percents += lane_sum(percents);
+    const EstimateCounts round = lane_sums(breaks, percents);
+    n.braces_and_newlines += round.braces_and_newlines;
+    n.percents += round.percents;
     return n;
 }
 
@@ -608,9 +625,8 @@ EstimateCounts count_size_bytes_neon(const char *p, const char *end) {
     }
     const Vec16 keep = load16(tail_mask(16 + (end - p)));
     const Vec16 v = load16(end - 16);
-    n.braces_and_newlines +=
-        vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep), vdupq_n_u8(1)));
-    n.percents += vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'%'>(v), keep), vdupq_n_u8(1)));
+    n.braces_and_newlines += vaddlvq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep));
+    n.percents += vaddlvq_u8(vandq_u8(set_lanes<'%'>(v), keep));
     return n;
 }
 
@@ -622,78 +638,155 @@ __attribute__((target("avx2"))) inline __m256i load32(const char *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// As count_block, on 32 bytes.
-__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+// The byte that each low half-byte stands for among '{', newline and '%'
+// (0x7b, 0x0a, 0x25: three different low halves), in each 16-byte half, and
+// for the other low halves a byte of another low half, which no byte that
+// looks it up equals: 0xff, and '%' for the low half 0, so that the table's
+// first byte, broadcast, gives the lanes of '%' to compare with.  A byte
+// equals its entry, looked up by its low half, exactly when it is one of
+// the three; a byte from 0x80 up looks up 0 and equals nothing.
+alignas(32) constexpr uint8_t kSizeByteOfLowHalf[32] = {
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff,
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff};
+
+// Which bytes of `v` are '{', newlines or '%' (`marks`) and which are '%':
+// -1 in a lane that is, 0 in one that is not.
+__attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &marks,
+                                                       __m256i &percents) {
+    const __m256i table = load32(reinterpret_cast<const char *>(kSizeByteOfLowHalf));
+    marks = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v));
+    percents = _mm256_cmpeq_epi8(v, _mm256_broadcastb_epi8(_mm256_castsi256_si128(table)));
+}
+
+// As count_block, on 32 bytes, for marks and percents.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &marks,
                                                           __m256i &percents) {
-    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
-    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+    __m256i block_marks;
+    __m256i block_percents;
+    classify32(v, block_marks, block_percents);
+    marks = _mm256_sub_epi8(marks, block_marks);
+    percents = _mm256_sub_epi8(percents, block_percents);
 }
 
-__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    const __m128i halves =
+// The high bit of each of the 32 byte lanes, lane 0 in bit 0.
+__attribute__((target("avx2"))) inline uint32_t lane_bits32(__m256i lanes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+}
+
+// The bits set in `bits`, counted by the POPCNT instruction, which the
+// processors that run the AVX2 count have (has_avx2 asks for both).
+__attribute__((target("avx2,popcnt"))) inline size_t count_bits(uint32_t bits) {
+    return static_cast<size_t>(__builtin_popcount(bits));
+}
+
+// What the 32-byte count counts: '{', newlines and '%' together (marks),
+// and '%' alone.
+struct MarkCounts {
+    size_t marks;
+    size_t percents;
+};
+
+// As lane_sums, on 32 lanes each.
+__attribute__((target("avx2"))) inline MarkCounts lane_sums32(__m256i marks, __m256i percents) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sums =
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_unpacklo_epi64(marks, percents), zero),
+                         _mm256_sad_epu8(_mm256_unpackhi_epi64(marks, percents), zero));
+    const __m128i both =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+    return {static_cast<size_t>(_mm_cvtsi128_si64(both)),
+            static_cast<size_t>(_mm_extract_epi64(both, 1))};
 }
 
-// The size count with 32-byte loads, for strings of at least 32 bytes on
-// processors with AVX2.
-__attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
-                                                                     const char *end) {
-    EstimateCounts n;
-    while (end - p >= 32) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
-        const char *const stop = p + blocks * 32;
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        for (; stop - p >= 128; p += 128) {
-            count_block32(load32(p), breaks, percents);
-            count_block32(load32(p + 32), breaks, percents);
-            count_block32(load32(p + 64), breaks, percents);
-            count_block32(load32(p + 96), breaks, percents);
-        }
-        for (; p < stop; p += 32)
-            count_block32(load32(p), breaks, percents);
-        n.braces_and_newlines += lane_sum32(breaks);
-        n.percents += lane_sum32(percents);
-    }
-    if (p < end) {
-        // The last 32 bytes, with the lanes already counted masked off.
-        const __m256i keep = load32(tail_mask(end - p));
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        count_block32(load32(end - 32), breaks, percents);
-        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
-        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
+// The last part of the 32-byte count, at least 16 bytes, at most four
+// blocks and the last 32 bytes, counted a block at a time by the bits of
+// their lane masks.  The last 32 bytes, inside the string, are counted first,
+// less the bytes that the blocks before them hold: the low lanes of their
+// masks.  Below 32 bytes, the last 16 go in the low half and the first 16 in
+// the high half, so that the same lanes are dropped.
+__attribute__((target("avx2,popcnt"), always_inline)) inline MarkCounts
+count_last_part32(const char *p, const char *end) {
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m256i last =
+        left_less_one >= 31
+            ? load32(end - 32)
+            : _mm256_inserti128_si256(_mm256_castsi128_si256(load16(end - 16)), load16(p), 1);
+    const unsigned counted = static_cast<unsigned>(~left_less_one % 32);
+    __m256i marks;
+    __m256i percents;
+    classify32(last, marks, percents);
+    MarkCounts n{count_bits(lane_bits32(marks) >> counted),
+                 count_bits(lane_bits32(percents) >> counted)};
+    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32) {
+        classify32(load32(p), marks, percents);
+        n.marks += count_bits(lane_bits32(marks));
+        n.percents += count_bits(lane_bits32(percents));
     }
     return n;
 }
 
-// Strings shorter than this are counted 16 bytes at a time: the 32-byte
-// count would save less than the test for the processor costs.
-constexpr long kCountAvx2Min = 256;
+// The 32-byte count of a string longer than its last part: while more is
+// left than four blocks and the last 32 bytes, a round takes as many blocks
+// as it can four at a time and still leave 32 bytes, at most 252 (a byte
+// lane counts to 255), and adds up its lanes.
+__attribute__((target("avx2,popcnt"), noinline)) EstimateCounts count_long_avx2(const char *p,
+                                                                                const char *end) {
+    MarkCounts n{0, 0};
+    constexpr size_t kRoundBlocks = 252;
+    static_assert(kRoundBlocks % 4 == 0);
+    while (end - p > 5 * 32) {
+        const size_t whole = (static_cast<size_t>(end - p) - 32) / 128 * 4;
+        const size_t blocks = whole < kRoundBlocks ? whole : kRoundBlocks;
+        __m256i marks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        for (const char *const stop = p + blocks * 32; p < stop; p += 128) {
+            count_block32(load32(p), marks, percents);
+            count_block32(load32(p + 32), marks, percents);
+            count_block32(load32(p + 64), marks, percents);
+            count_block32(load32(p + 96), marks, percents);
+        }
+        const MarkCounts round = lane_sums32(marks, percents);
+        n.marks += round.marks;
+        n.percents += round.percents;
+    }
+    const MarkCounts rest = count_last_part32(p, end);
+    n.marks += rest.marks;
+    n.percents += rest.percents;
+    return {n.marks - n.percents, n.percents};
+}
+
+// The size count with 32-byte loads, for strings of at least 16 bytes on
+// processors with AVX2.  Most strings are one last part.
+__attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(const char *p,
+                                                                            const char *end) {
+    if (end - p > 5 * 32)
+        return count_long_avx2(p, end);
+    const MarkCounts n = count_last_part32(p, end);
+    return {n.marks - n.percents, n.percents};
+}
+
+// Strings shorter than this are counted a word at a time.
+constexpr long kCountAvx2Min = 16;
+
+// Whether the processor runs count_size_bytes_avx2, which also counts bits
+// with the POPCNT instruction: asked once, as the library loads, so that a
+// count tests one byte.
+#if defined(__AVX2__) && defined(__POPCNT__)
+constexpr bool kRunsAvx2Count = true; // the build's baseline
+#else
+const bool kRunsAvx2Count =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+#endif
 
 inline bool has_avx2() {
-#if defined(__AVX2__)
-    return true; // the build's baseline
-#else
-    return __builtin_cpu_supports("avx2");
-#endif
+    return kRunsAvx2Count;
 }
 
 #endif
 
-// Counts '{' and newlines together, and '%', in [p, end).  Kept out of line:
-// the parse entry has registers enough to keep only its call.
-__attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const char *end) {
-#if defined(VEL_SIMD_AVX2_COUNT)
-    if (end - p >= kCountAvx2Min && has_avx2())
-        return count_size_bytes_avx2(p, end);
-#endif
+// The size count without AVX2: the string's kernel for this build.  Kept
+// out of line: the parse entry has registers enough to keep only its call.
+__attribute__((noinline)) EstimateCounts count_size_bytes_baseline(const char *p, const char *end) {
 #if defined(VEL_SIMD_SSE2)
     if (end - p >= 16)
         return count_size_bytes_sse2(p, end);
@@ -702,6 +795,17 @@ __attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const c
         return count_size_bytes_neon(p, end);
 #endif
     return count_size_bytes_scalar(p, end);
+}
+
+// Counts '{' and newlines together, and '%', in [p, end).  The choice of
+// kernel is made where the count is called, so that the AVX2 count, out of
+// line by its instruction set, is called straight from there.
+inline EstimateCounts count_size_bytes(const char *p, const char *end) {
+#if defined(VEL_SIMD_AVX2_COUNT)
+    if (end - p >= kCountAvx2Min && has_avx2())
+        return count_size_bytes_avx2(p, end);
+#endif
+    return count_size_bytes_baseline(p, end);
 }
 
 /* ---- Parse frame: reports ---- */
@@ -2143,15 +2247,17 @@ extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *form
 
 namespace {
 
-void give_back(vel_parse_handle *handle, void *array) {
-    if (handle->free_fn != nullptr)
-        handle->free_fn(array);
+// The hooks are read from the handle once for each use below, for both
+// arrays: a hook does not change the handle's hooks while it runs.
+void give_back(vel_free_fn free_fn, void *array) {
+    if (free_fn != nullptr)
+        free_fn(array);
     else
         free(array);
 }
 
-void *obtain(vel_parse_handle *handle, size_t size) {
-    return handle->alloc_fn != nullptr ? handle->alloc_fn(nullptr, size) : realloc(nullptr, size);
+void *obtain(vel_alloc_fn alloc_fn, size_t size) {
+    return alloc_fn != nullptr ? alloc_fn(nullptr, size) : realloc(nullptr, size);
 }
 
 // True when record `rec` ends before the string does, i.e. the splitter
@@ -2164,9 +2270,10 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
 // The splitter may stop at a full array and still succeed; through the entry
 // that would silently drop text or conversions, so it fails instead.
 // `specs_lost` comes from the splitter: some field's spec list found no room.
-bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length, bool specs_lost) {
-    const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
-    if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
+// The splitter used `used` of the `field_slots` records from `fields`.
+bool lost_records(vel_parse_handle *handle, const vel_field_rec *fields, uint32_t used,
+                  uint32_t field_slots, size_t length, bool specs_lost) {
+    if (used == field_slots && used > 0 && stops_short(&fields[used - 1], length)) {
         vel_parse_error(handle, "format string has too many records (max %u)",
                         static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
@@ -2180,37 +2287,53 @@ bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
 }
 
 // Zeroes the records after the terminator (or after the last record, when
-// the array is full) and every spec slot after the last list.
-void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_slots) {
-    vel_field_rec *const fields_end = handle->fields + field_slots;
-    vel_field_rec *rest = handle->field_next;
+// the array is full) and every spec slot after the last list: the arrays
+// end at `fields_end` and `specs_end`, the results at `field_next` and
+// `spec_next`.
+void clear_unused(vel_field_rec *field_next, vel_field_rec *fields_end, vel_spec_rec *spec_next,
+                  vel_spec_rec *specs_end) {
+    vel_field_rec *rest = field_next;
     if (rest < fields_end)
         rest++; // the splitter wrote the terminator there
     memset(rest, 0, static_cast<size_t>(fields_end - rest) * sizeof(vel_field_rec));
-    vel_spec_rec *const specs_end = handle->specs + spec_slots;
-    memset(handle->spec_next, 0,
-           static_cast<size_t>(specs_end - handle->spec_next) * sizeof(vel_spec_rec));
+    memset(spec_next, 0, static_cast<size_t>(specs_end - spec_next) * sizeof(vel_spec_rec));
 }
 
 } // namespace
 
 namespace {
 
-// What vel_parse_release does to a handle that is not null; inlined into the
-// parse entry, which starts with it.
-__attribute__((always_inline)) inline void release_arrays(vel_parse_handle *handle) {
+// Gives back the arrays of the handle's results, if any, and leaves the
+// members that name them to forget_arrays, or to the parse entry, which
+// writes them all anew when it obtains new arrays.
+__attribute__((always_inline)) inline void give_back_arrays(vel_parse_handle *handle) {
+    const vel_free_fn free_fn = handle->free_fn;
+    vel_spec_rec *const specs = handle->specs;
+    if (handle->fields != nullptr)
+        give_back(free_fn, handle->fields);
+    if (specs != nullptr)
+        give_back(free_fn, specs);
+}
+
+// After give_back_arrays: the handle as a release leaves it, each array that
+// was there gone with its count, and both cursors cleared.
+inline void forget_arrays(vel_parse_handle *handle) {
     if (handle->fields != nullptr) {
-        give_back(handle, handle->fields);
         handle->fields = nullptr;
         handle->field_count = 0;
     }
     if (handle->specs != nullptr) {
-        give_back(handle, handle->specs);
         handle->specs = nullptr;
         handle->spec_count = 0;
     }
     handle->field_next = nullptr;
     handle->spec_next = nullptr;
+}
+
+// What vel_parse_release does to a handle that is not null.
+inline void release_arrays(vel_parse_handle *handle) {
+    give_back_arrays(handle);
+    forget_arrays(handle);
 }
 
 } // namespace
@@ -2223,23 +2346,28 @@ extern "C" void vel_parse_release(vel_parse_handle *handle) {
 extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    release_arrays(handle);
+    // The previous results go back first.  The members that named them are
+    // written anew below, all six, or forgotten when no array is obtained.
+    give_back_arrays(handle);
 
     const SizeEstimate estimate = estimate_sizes(format);
     const size_t length = estimate.length;
     const uint32_t field_slots = estimate.field_slots;
     const uint32_t spec_slots = estimate.spec_slots;
 
+    const vel_alloc_fn alloc_fn = handle->alloc_fn;
     auto *fields =
-        static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
+        static_cast<vel_field_rec *>(obtain(alloc_fn, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;
     }
-    auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
+    auto *specs = static_cast<vel_spec_rec *>(obtain(alloc_fn, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
-        give_back(handle, fields);
+        give_back(handle->free_fn, fields);
         return -1;
     }
 
@@ -2254,14 +2382,22 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
-    if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) >= 0 &&
-        !lost_records(handle, field_slots, length, specs_lost)) {
-        clear_unused(handle, field_slots, spec_slots);
-        handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
-        handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
-        return 0;
+    if (too_long(handle, length) ||
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) < 0) {
+        vel_parse_release(handle);
+        return -1;
     }
-    vel_parse_release(handle);
-    return -1;
+    // The cursors are read once: the handle is memory that the clearing
+    // could reach, for all the compiler knows.
+    vel_field_rec *const field_next = handle->field_next;
+    vel_spec_rec *const spec_next = handle->spec_next;
+    const auto fields_used = static_cast<uint32_t>(field_next - fields);
+    if (lost_records(handle, fields, fields_used, field_slots, length, specs_lost)) {
+        vel_parse_release(handle);
+        return -1;
+    }
+    clear_unused(field_next, fields + field_slots, spec_next, specs + spec_slots);
+    handle->field_count = fields_used;
+    handle->spec_count = static_cast<uint32_t>(spec_next - specs);
+    return 0;
 }
