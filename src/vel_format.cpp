@@ -1496,6 +1496,14 @@ parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *e
     return scan_caller_spec_list<kEndStops>(handle, text, end, resume, array_end);
 }
 
+// The spec list of a caller's text whose end byte stops no scan, kept out of
+// line so that the texts that end at a stop byte take none of the registers
+// that its own reading of the first conversion needs.
+__attribute__((noinline)) int parse_unstopped_spec_list(vel_parse_handle *handle, const char *text,
+                                                        const char *end) {
+    return parse_caller_spec_list<false>(handle, text, end);
+}
+
 } // namespace
 
 extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
@@ -1504,7 +1512,7 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     // test every place against it.
     if (ends_at_stop_byte(end))
         return parse_caller_spec_list<true>(handle, text, end);
-    return parse_caller_spec_list<false>(handle, text, end);
+    return parse_unstopped_spec_list(handle, text, end);
 }
 
 /* ---- Fast paths ---- */
