@@ -1641,7 +1641,10 @@ __attribute__((always_inline)) inline bool
 read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
                         vel_spec_rec *array_end, const char *&resume) {
     vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
+    // With `kEndStops` the first byte may be read even in an empty text: it
+    // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
+    // refused by the common-shape reader.
+    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && array_end - slot > 1))
         return false;
     write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
