@@ -209,6 +209,26 @@ constexpr auto make_plain_spec_actions() {
 
 constexpr auto plain_spec_actions = make_plain_spec_actions();
 
+// The common-shape reader's flags ('-' and '#'), its '.' and its digits all
+// lie at or below this byte, and every byte that it gives an action (a
+// conversion character or a length letter) above it, so that a byte above it
+// goes straight to the action table.
+constexpr unsigned char kLastFlagOrDigit = '9';
+
+constexpr bool splits_flags_from_actions() {
+    for (int c = 0; c <= kLastFlagOrDigit; c++) {
+        if (plain_spec_actions.action[c] != kPlainRefuse)
+            return false;
+    }
+    for (const char *c = "-#.0123456789"; *c != '\0'; c++) {
+        if (static_cast<unsigned char>(*c) > kLastFlagOrDigit)
+            return false;
+    }
+    return true;
+}
+
+static_assert(splits_flags_from_actions());
+
 // The bytes that end a stretch of a literal run in a spec list: '%' and the
 // backslash, and the bytes that may stand at a text's end.
 constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
@@ -1583,34 +1603,38 @@ __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     const char *p = percent + 1;
     unsigned char c = byte_at<kEndStops>(p, end);
-    if (c == '-') {
-        spec->left = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    if (c == '#') {
-        spec->alt = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    // `zero_pad` tells whether the first digit of the conversion is a '0'.
-    if (is_decimal_digit(static_cast<char>(c))) {
-        spec->zero_pad = c == '0' ? 1 : 0;
-        int width;
-        p = read_plain_number<kEndStops>(p, end, c, width);
-        if (p == nullptr)
-            return nullptr;
-        spec->width = static_cast<int16_t>(width);
-    }
-    if (c == '.') {
-        spec->dots = 1;
-        c = byte_at<kEndStops>(++p, end);
+    // A conversion without flags or numbers, the most frequent, passes them
+    // by with one test (see kLastFlagOrDigit).
+    if (c <= kLastFlagOrDigit) {
+        if (c == '-') {
+            spec->left = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        if (c == '#') {
+            spec->alt = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        // `zero_pad` tells whether the first digit of the conversion is a '0'.
         if (is_decimal_digit(static_cast<char>(c))) {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int precision;
-            p = read_plain_number<kEndStops>(p, end, c, precision);
+            spec->zero_pad = c == '0' ? 1 : 0;
+            int width;
+            p = read_plain_number<kEndStops>(p, end, c, width);
             if (p == nullptr)
                 return nullptr;
-            spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            spec->width = static_cast<int16_t>(width);
+        }
+        if (c == '.') {
+            spec->dots = 1;
+            c = byte_at<kEndStops>(++p, end);
+            if (is_decimal_digit(static_cast<char>(c))) {
+                if (spec->zero_pad < 0)
+                    spec->zero_pad = c == '0' ? 1 : 0;
+                int precision;
+                p = read_plain_number<kEndStops>(p, end, c, precision);
+                if (p == nullptr)
+                    return nullptr;
+                spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            }
         }
     }
     // The end of the text, and the stop byte at `end`, give no action.  Most
