@@ -1464,8 +1464,9 @@ inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
     return 0;
 }
 
-// A whole spec list within a field: the empty text, then a first conversion
-// of the common shape that is the whole text, then the scan.
+// A whole spec list within a field: a first conversion of the common shape
+// that is the whole text, then the empty text, then the scan.  The text ends
+// at a stop byte, so that an empty text shows no '%' to the first test.
 //
 // Fast path: read_leading_plain_spec, proven against the general parser by
 // fuzz_spec_paths like the scan's own use of the common-shape reader.
@@ -1473,11 +1474,11 @@ __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle
                                                                 const char *text, const char *end,
                                                                 const char *format,
                                                                 vel_spec_rec *array_end) {
-    if (!(text < end))
-        return write_empty_list(handle, array_end);
     const char *resume = nullptr;
     if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
         return 1;
+    if (!(text < end))
+        return write_empty_list(handle, array_end);
     return scan_spec_list<true>(handle, text, end, format, array_end, resume);
 }
 
