@@ -1236,6 +1236,15 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
+// The scan's room rule (see scan_spec_list) for the first record of a list:
+// whether the slot after `slot`, for the terminator, also lies inside the
+// array.  Compared as addresses, since `slot + 1` would point beyond the
+// array when the cursor is at its end.
+inline bool has_slot_after(const vel_spec_rec *slot, const vel_spec_rec *array_end) {
+    return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
+           reinterpret_cast<uintptr_t>(array_end);
+}
+
 // Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
     static constexpr vel_spec_rec fresh = fresh_spec();
@@ -1669,7 +1678,7 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
     // With `kEndStops` the first byte may be read even in an empty text: it
     // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
     // refused by the common-shape reader.
-    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && array_end - slot > 1))
+    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && has_slot_after(slot, array_end)))
         return false;
     write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
