@@ -209,6 +209,26 @@ constexpr auto make_plain_spec_actions() {
 
 constexpr auto plain_spec_actions = make_plain_spec_actions();
 
+// The common-shape reader's flags ('-' and '#'), its '.' and its digits all
+// lie at or below this byte, and every byte that it gives an action (a
+// conversion character or a length letter) above it, so that a byte above it
+// goes straight to the action table.
+constexpr unsigned char kLastFlagOrDigit = '9';
+
+constexpr bool splits_flags_from_actions() {
+    for (int c = 0; c <= kLastFlagOrDigit; c++) {
+        if (plain_spec_actions.action[c] != kPlainRefuse)
+            return false;
+    }
+    for (const char *c = "-#.0123456789"; *c != '\0'; c++) {
+        if (static_cast<unsigned char>(*c) > kLastFlagOrDigit)
+            return false;
+    }
+    return true;
+}
+
+static_assert(splits_flags_from_actions());
+
 // The bytes that end a stretch of a literal run in a spec list: '%' and the
 // backslash, and the bytes that may stand at a text's end.
 constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
@@ -1320,6 +1340,15 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
+// The scan's room rule (see scan_spec_list) for the first record of a list:
+// whether the slot after `slot`, for the terminator, also lies inside the
+// array.  Compared as addresses, since `slot + 1` would point beyond the
+// array when the cursor is at its end.
+inline bool has_slot_after(const vel_spec_rec *slot, const vel_spec_rec *array_end) {
+    return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
+           reinterpret_cast<uintptr_t>(array_end);
+}
+
 // Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
     static constexpr vel_spec_rec fresh = fresh_spec();
@@ -1548,8 +1577,9 @@ inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
     return 0;
 }
 
-// A whole spec list within a field: the empty text, then a first conversion
-// of the common shape that is the whole text, then the scan.
+// A whole spec list within a field: a first conversion of the common shape
+// that is the whole text, then the empty text, then the scan.  The text ends
+// at a stop byte, so that an empty text shows no '%' to the first test.
 //
 // Fast path: read_leading_plain_spec, proven against the general parser by
 // fuzz_spec_paths like the scan's own use of the common-shape reader.
@@ -1557,11 +1587,11 @@ __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle
                                                                 const char *text, const char *end,
                                                                 const char *format,
                                                                 vel_spec_rec *array_end) {
-    if (!(text < end))
-        return write_empty_list(handle, array_end);
     const char *resume = nullptr;
     if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
         return 1;
+    if (!(text < end))
+        return write_empty_list(handle, array_end);
     return scan_spec_list<true>(handle, text, end, format, array_end, resume);
 }
 
@@ -1600,6 +1630,14 @@ parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *e
     return scan_caller_spec_list<kEndStops>(handle, text, end, resume, array_end);
 }
 
+// The spec list of a caller's text whose end byte stops no scan, kept out of
+// line so that the texts that end at a stop byte take none of the registers
+// that its own reading of the first conversion needs.
+__attribute__((noinline)) int parse_unstopped_spec_list(vel_parse_handle *handle, const char *text,
+                                                        const char *end) {
+    return parse_caller_spec_list<false>(handle, text, end);
+}
+
 } // namespace
 
 extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
@@ -1608,7 +1646,7 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     // test every place against it.
     if (ends_at_stop_byte(end))
         return parse_caller_spec_list<true>(handle, text, end);
-    return parse_caller_spec_list<false>(handle, text, end);
+    return parse_unstopped_spec_list(handle, text, end);
 }
 
 /* ---- Fast paths ---- */
@@ -1679,34 +1717,38 @@ __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     const char *p = percent + 1;
     unsigned char c = byte_at<kEndStops>(p, end);
-    if (c == '-') {
-        spec->left = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    if (c == '#') {
-        spec->alt = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    // `zero_pad` tells whether the first digit of the conversion is a '0'.
-    if (is_decimal_digit(static_cast<char>(c))) {
-        spec->zero_pad = c == '0' ? 1 : 0;
-        int width;
-        p = read_plain_number<kEndStops>(p, end, c, width);
-        if (p == nullptr)
-            return nullptr;
-        spec->width = static_cast<int16_t>(width);
-    }
-    if (c == '.') {
-        spec->dots = 1;
-        c = byte_at<kEndStops>(++p, end);
+    // A conversion without flags or numbers, the most frequent, passes them
+    // by with one test (see kLastFlagOrDigit).
+    if (c <= kLastFlagOrDigit) {
+        if (c == '-') {
+            spec->left = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        if (c == '#') {
+            spec->alt = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        // `zero_pad` tells whether the first digit of the conversion is a '0'.
         if (is_decimal_digit(static_cast<char>(c))) {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int precision;
-            p = read_plain_number<kEndStops>(p, end, c, precision);
+            spec->zero_pad = c == '0' ? 1 : 0;
+            int width;
+            p = read_plain_number<kEndStops>(p, end, c, width);
             if (p == nullptr)
                 return nullptr;
-            spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            spec->width = static_cast<int16_t>(width);
+        }
+        if (c == '.') {
+            spec->dots = 1;
+            c = byte_at<kEndStops>(++p, end);
+            if (is_decimal_digit(static_cast<char>(c))) {
+                if (spec->zero_pad < 0)
+                    spec->zero_pad = c == '0' ? 1 : 0;
+                int precision;
+                p = read_plain_number<kEndStops>(p, end, c, precision);
+                if (p == nullptr)
+                    return nullptr;
+                spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            }
         }
     }
     // The end of the text, and the stop byte at `end`, give no action.  Most
@@ -1737,7 +1779,10 @@ __attribute__((always_inline)) inline bool
 read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
                         vel_spec_rec *array_end, const char *&resume) {
     vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
+    // With `kEndStops` the first byte may be read even in an empty text: it
+    // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
+    // refused by the common-shape reader.
+    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && has_slot_after(slot, array_end)))
         return false;
     write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
