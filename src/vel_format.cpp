@@ -411,6 +411,16 @@ constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
     return __builtin_ctzll(mask) / kMaskBitsPerByte;
 }
 
+// A non-zero mask of stop_mask16 without the marks of its first marked byte.
+// That byte's lowest mark is the mask's lowest set bit, and its marks are
+// kMaskBitsPerByte bits from there.
+[[maybe_unused]] inline uint64_t after_first_marked(uint64_t mask) {
+    if constexpr (kMaskBitsPerByte == 1)
+        return mask & (mask - 1);
+    else
+        return mask & ~((mask & (~mask + 1)) * ((uint64_t{1} << kMaskBitsPerByte) - 1));
+}
+
 // The marks of the bytes of `Set` among the 16 bytes from `p`, all of which
 // must be readable.
 template <char... Set> inline uint64_t stop_mask16(const char *p) {
@@ -1792,41 +1802,50 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 /* ---- Field splitting: field splitter ---- */
 
 // The bytes of a field's parts that stop their scans ('}', '/' and the
-// backslash) among the 16 from `block`, one bit each, as the scan of the
-// field's first part compared them; `block` stays null when the string is
-// shorter than 16 bytes.  A field's content and format text most often fit
-// in one such comparison.
+// backslash) among the 16 from `from`, or those up to the string's end when
+// fewer are left, one mark each as stop_mask16 gives them: the marks from the
+// last stop returned on, that stop's own included.  `from` stays null until
+// a part is scanned within such a comparison, and again once a scan has gone
+// past it, and in a string shorter than 16 bytes.  A field's content and
+// format text most often fit in one comparison.
 struct PartStops {
-    const char *block = nullptr;
+    const char *from = nullptr;
     uint64_t mask = 0;
 };
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
-// ends the string.  `seen` carries the stops of the first part's comparison
-// on to the field's later parts, which never start before its block.
+// ends the string.  `seen` carries the stops of one comparison from a part
+// on to the next, which starts right after the stop returned.
 __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
                                                                   const char *format, const char *p,
                                                                   const char *end,
                                                                   PartStops &seen) {
     if constexpr (kBlockMasks) {
-        if (seen.block == nullptr) {
-            // The 16 bytes from `p`, or the last 16 before `end` when fewer
-            // are left, or none in a string shorter than that: the loads stay
-            // inside the string.
-            const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
-            if (block != nullptr)
-                seen = {block, stop_mask16<'}', '/', '\\'>(block)};
-        }
-        if (seen.block != nullptr && p - seen.block < 16) {
-            if (const uint64_t rest = marks_after(seen.mask, p - seen.block); rest != 0) {
-                p += first_marked(rest);
-                if (*p != '\\')
-                    return p;
-            } else {
-                p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+        if (seen.from == nullptr) {
+            // The 16 bytes from `p`, or the last 16 before `end` less those
+            // before `p` when fewer are left, or none in a string shorter
+            // than that: the loads stay inside the string.
+            if (end - p >= 16) {
+                seen = {p, stop_mask16<'}', '/', '\\'>(p)};
+            } else if (end - format >= 16) {
+                seen = {p, marks_after(stop_mask16<'}', '/', '\\'>(end - 16), p - (end - 16))};
             }
+        } else {
+            seen.mask = after_first_marked(seen.mask); // the part starts after that stop
+        }
+        if (seen.from != nullptr) {
+            if (seen.mask != 0) {
+                const char *stop = seen.from + first_marked(seen.mask);
+                if (*stop != '\\')
+                    return stop;
+                p = stop; // the loop below steps over the escape
+            } else {
+                // None from `p` on: go on after the bytes compared.
+                p = end - seen.from > 16 ? seen.from + 16 : end;
+            }
+            seen.from = nullptr; // a later part compares its own 16 bytes
         }
     }
     for (;;) {
