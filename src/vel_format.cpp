@@ -41,8 +41,8 @@ constexpr vel_spec_rec fresh_spec() {
 
 // The fast paths, defined in their own section after the general paths that
 // they shorten and that they are proven against.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec);
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec);
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
@@ -993,9 +993,9 @@ inline bool ends_long_word(char c) {
 // The body of vel_parse_roles, inlined into the field splitter.  `numbered`
 // is set when the descriptor gives the field a number other than 0.
 //
-// Fast path: read_one_letter_descriptor, unless `kOneLetter` is false.
+// Fast path: read_letter_descriptor, unless `kLetters` is false.
 // fuzz_field_paths proves that it agrees with the loop below.
-template <bool kOneLetter = true>
+template <bool kLetters = true>
 __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
@@ -1003,9 +1003,8 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    if (kOneLetter &&
-        descriptor_tables.kind[static_cast<unsigned char>(*p)] != DescriptorClass::end) {
-        if (const char *after = read_one_letter_descriptor(p, rec); after != nullptr)
+    if (kLetters) {
+        if (const char *after = read_letter_descriptor(p, rec); after != nullptr)
             return after;
     }
     for (;;) {
@@ -1525,28 +1524,32 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
 
 namespace {
 
-// A descriptor of one role or modifier letter, the most frequent after the
-// empty one, taken whole: its end after the letter, or null when it is not
-// one.  The byte after a letter lies inside the string, since the letter is
-// no zero byte.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
-        return nullptr;
+// A descriptor of letters alone, as nearly all are: an optional role letter,
+// then modifier letters, then the byte that ends every descriptor (the empty
+// descriptor is one such).  Taken whole: its end, or null when it is not of
+// that shape or the colon rule would report, for the loop to read instead.
+// Each byte read lies inside the string: the one before it is no zero byte.
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    uint32_t role = 'V';
     if (descriptor_tables.kind[c] == DescriptorClass::role) {
-        rec->flags = 0;
-        rec->role = c;
-        rec->number = 0;
-        return p + 1;
+        role = c;
+        c = static_cast<unsigned char>(*++p);
     }
-    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-        rec->flags = descriptor_tables.modifier_bit[c];
-        rec->role = 'V';
-        rec->number = 0;
-        return p + 1;
+    uint64_t flags = 0;
+    while (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        flags |= descriptor_tables.modifier_bit[c];
+        c = static_cast<unsigned char>(*++p);
     }
-    return nullptr;
+    if (descriptor_tables.kind[c] != DescriptorClass::end)
+        return nullptr;
+    if ((flags & VEL_MOD_COLON) != 0 && (role == 'N' || role == 'U'))
+        return nullptr;
+    rec->flags = flags;
+    rec->role = role;
+    rec->number = 0;
+    return p;
 }
 
 // Reads the number of at most four digits that starts at `p`, whose first
