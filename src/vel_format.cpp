@@ -849,8 +849,11 @@ constexpr vel_name_entry vel_modifier_names[] = {
 // start.  A name is a word only when the word begins with the name's first
 // byte, so a search need look at those entries alone; each built-in table
 // keeps them together, so the search ends at the first entry past them.
+// The index also keeps the length of each entry's name, which settles most
+// comparisons before a byte of the word is read.
 struct NameIndex {
-    uint8_t start[256]; // the terminator's index when no name begins with the byte
+    uint8_t start[256];  // the terminator's index when no name begins with the byte
+    uint8_t length[256]; // of each entry's name
 };
 
 constexpr size_t name_count(const vel_name_entry *table) {
@@ -860,23 +863,32 @@ constexpr size_t name_count(const vel_name_entry *table) {
     return n;
 }
 
+constexpr size_t name_length(const char *name) {
+    size_t length = 0;
+    while (name[length] != '\0')
+        length++;
+    return length;
+}
+
 constexpr NameIndex make_name_index(const vel_name_entry *table) {
     NameIndex index{};
     const size_t n = name_count(table);
     for (auto &start : index.start)
         start = static_cast<uint8_t>(n);
-    for (size_t i = n; i-- > 0;)
+    for (size_t i = n; i-- > 0;) {
         index.start[static_cast<unsigned char>(table[i].name[0])] = static_cast<uint8_t>(i);
+        index.length[i] = static_cast<uint8_t>(name_length(table[i].name));
+    }
     return index;
 }
 
-// Whether every name is non-empty and the names of each first byte stand
-// together, as the index needs.
+// Whether every name is non-empty and shorter than 256 bytes and the names
+// of each first byte stand together, as the index needs.
 constexpr bool groups_first_bytes(const vel_name_entry *table) {
     const size_t n = name_count(table);
     for (size_t i = 0; i < n; i++) {
         const char first = table[i].name[0];
-        if (first == '\0')
+        if (first == '\0' || name_length(table[i].name) > 255)
             return false;
         if (i == 0 || first == table[i - 1].name[0])
             continue;
@@ -923,15 +935,30 @@ inline bool trim_word(const char *&word, size_t &n) {
 
 // The value of the entry of `table` whose name is the trimmed word of `n`
 // bytes at `word`, or 0.  With `index`, the table's own, only the entries
-// that begin with the word's first byte are looked at.
+// that begin with the word's first byte are looked at, and each by its
+// length first: names_word holds for a name of `length` bytes when that is
+// at most `n`, the word's byte after them (if within `n`) is a zero byte, and
+// the bytes agree, the first of them already compared.
 inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, const char *word,
                           size_t n) {
-    const vel_name_entry *e = table;
-    if (index != nullptr)
-        e += index->start[static_cast<unsigned char>(*word)];
-    for (; e->name != nullptr && (index == nullptr || e->name[0] == *word); e++) {
-        if (names_word(e->name, word, n))
-            return e->value;
+    if (index == nullptr) {
+        for (const vel_name_entry *e = table; e->name != nullptr; e++) {
+            if (names_word(e->name, word, n))
+                return e->value;
+        }
+        return 0;
+    }
+    for (size_t i = index->start[static_cast<unsigned char>(*word)];
+         table[i].name != nullptr && table[i].name[0] == *word; i++) {
+        const size_t length = index->length[i];
+        if (length > n || (length < n && word[length] != '\0'))
+            continue;
+        const char *name = table[i].name;
+        size_t k = 1;
+        while (k < length && name[k] == word[k])
+            k++;
+        if (k == length)
+            return table[i].value;
     }
     return 0;
 }
