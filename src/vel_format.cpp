@@ -1916,13 +1916,13 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         rec->content = offset16(format, content);
 
     const char *format_text = nullptr;
-    int16_t format_len = 0;
+    const char *format_end = nullptr;
     if (*p == '/') {
         format_text = p + 1;
         p = scan_field_part(handle, format, format_text, end, seen);
         if (p == nullptr)
             return nullptr;
-        format_len = static_cast<int16_t>(p - format_text);
+        format_end = p;
     }
 
     rec->encoding_len = 0;
@@ -1950,11 +1950,11 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     vel_spec_rec *const first = handle->spec_next;
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
-        rec->format_len = format_len;
+        rec->format_len = static_cast<int16_t>(format_end - format_text);
         // A format text ends at the '/' or '}' that closes it (a field cut
         // short by the string's end has failed above), a byte that stops
         // every scan.  The scans may load from the string's start.
-        n = parse_field_spec_list(handle, format_text, format_text + format_len, format, spec_end);
+        n = parse_field_spec_list(handle, format_text, format_end, format, spec_end);
         if (n == -1)
             return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
