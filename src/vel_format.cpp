@@ -41,8 +41,8 @@ constexpr vel_spec_rec fresh_spec() {
 
 // The fast paths, defined in their own section after the general paths that
 // they shorten and that they are proven against.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec);
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec);
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
@@ -448,6 +448,16 @@ constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
 // The byte index of the first mark of a non-zero mask.
 [[maybe_unused]] inline long first_marked(uint64_t mask) {
     return __builtin_ctzll(mask) / kMaskBitsPerByte;
+}
+
+// A non-zero mask of stop_mask16 without the marks of its first marked byte.
+// That byte's lowest mark is the mask's lowest set bit, and its marks are
+// kMaskBitsPerByte bits from there.
+[[maybe_unused]] inline uint64_t after_first_marked(uint64_t mask) {
+    if constexpr (kMaskBitsPerByte == 1)
+        return mask & (mask - 1);
+    else
+        return mask & ~((mask & (~mask + 1)) * ((uint64_t{1} << kMaskBitsPerByte) - 1));
 }
 
 // The marks of the bytes of `Set` among the 16 bytes from `p`, all of which
@@ -963,8 +973,11 @@ constexpr vel_name_entry vel_modifier_names[] = {
 // start.  A name is a word only when the word begins with the name's first
 // byte, so a search need look at those entries alone; each built-in table
 // keeps them together, so the search ends at the first entry past them.
+// The index also keeps the length of each entry's name, which settles most
+// comparisons before a byte of the word is read.
 struct NameIndex {
-    uint8_t start[256]; // the terminator's index when no name begins with the byte
+    uint8_t start[256];  // the terminator's index when no name begins with the byte
+    uint8_t length[256]; // of each entry's name
 };
 
 constexpr size_t name_count(const vel_name_entry *table) {
@@ -974,23 +987,32 @@ constexpr size_t name_count(const vel_name_entry *table) {
     return n;
 }
 
+constexpr size_t name_length(const char *name) {
+    size_t length = 0;
+    while (name[length] != '\0')
+        length++;
+    return length;
+}
+
 constexpr NameIndex make_name_index(const vel_name_entry *table) {
     NameIndex index{};
     const size_t n = name_count(table);
     for (auto &start : index.start)
         start = static_cast<uint8_t>(n);
-    for (size_t i = n; i-- > 0;)
+    for (size_t i = n; i-- > 0;) {
         index.start[static_cast<unsigned char>(table[i].name[0])] = static_cast<uint8_t>(i);
+        index.length[i] = static_cast<uint8_t>(name_length(table[i].name));
+    }
     return index;
 }
 
-// Whether every name is non-empty and the names of each first byte stand
-// together, as the index needs.
+// Whether every name is non-empty and shorter than 256 bytes and the names
+// of each first byte stand together, as the index needs.
 constexpr bool groups_first_bytes(const vel_name_entry *table) {
     const size_t n = name_count(table);
     for (size_t i = 0; i < n; i++) {
         const char first = table[i].name[0];
-        if (first == '\0')
+        if (first == '\0' || name_length(table[i].name) > 255)
             return false;
         if (i == 0 || first == table[i - 1].name[0])
             continue;
@@ -1037,15 +1059,30 @@ inline bool trim_word(const char *&word, size_t &n) {
 
 // The value of the entry of `table` whose name is the trimmed word of `n`
 // bytes at `word`, or 0.  With `index`, the table's own, only the entries
-// that begin with the word's first byte are looked at.
+// that begin with the word's first byte are looked at, and each by its
+// length first: names_word holds for a name of `length` bytes when that is
+// at most `n`, the word's byte after them (if within `n`) is a zero byte, and
+// the bytes agree, the first of them already compared.
 inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, const char *word,
                           size_t n) {
-    const vel_name_entry *e = table;
-    if (index != nullptr)
-        e += index->start[static_cast<unsigned char>(*word)];
-    for (; e->name != nullptr && (index == nullptr || e->name[0] == *word); e++) {
-        if (names_word(e->name, word, n))
-            return e->value;
+    if (index == nullptr) {
+        for (const vel_name_entry *e = table; e->name != nullptr; e++) {
+            if (names_word(e->name, word, n))
+                return e->value;
+        }
+        return 0;
+    }
+    for (size_t i = index->start[static_cast<unsigned char>(*word)];
+         table[i].name != nullptr && table[i].name[0] == *word; i++) {
+        const size_t length = index->length[i];
+        if (length > n || (length < n && word[length] != '\0'))
+            continue;
+        const char *name = table[i].name;
+        size_t k = 1;
+        while (k < length && name[k] == word[k])
+            k++;
+        if (k == length)
+            return table[i].value;
     }
     return 0;
 }
@@ -1107,9 +1144,9 @@ inline bool ends_long_word(char c) {
 // The body of vel_parse_roles, inlined into the field splitter.  `numbered`
 // is set when the descriptor gives the field a number other than 0.
 //
-// Fast path: read_one_letter_descriptor, unless `kOneLetter` is false.
+// Fast path: read_letter_descriptor, unless `kLetters` is false.
 // fuzz_field_paths proves that it agrees with the loop below.
-template <bool kOneLetter = true>
+template <bool kLetters = true>
 __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
@@ -1117,9 +1154,8 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    if (kOneLetter &&
-        descriptor_tables.kind[static_cast<unsigned char>(*p)] != DescriptorClass::end) {
-        if (const char *after = read_one_letter_descriptor(p, rec); after != nullptr)
+    if (kLetters) {
+        if (const char *after = read_letter_descriptor(p, rec); after != nullptr)
             return after;
     }
     for (;;) {
@@ -1657,28 +1693,32 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
 
 namespace {
 
-// A descriptor of one role or modifier letter, the most frequent after the
-// empty one, taken whole: its end after the letter, or null when it is not
-// one.  The byte after a letter lies inside the string, since the letter is
-// no zero byte.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
-        return nullptr;
+// A descriptor of letters alone, as nearly all are: an optional role letter,
+// then modifier letters, then the byte that ends every descriptor (the empty
+// descriptor is one such).  Taken whole: its end, or null when it is not of
+// that shape or the colon rule would report, for the loop to read instead.
+// Each byte read lies inside the string: the one before it is no zero byte.
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    uint32_t role = 'V';
     if (descriptor_tables.kind[c] == DescriptorClass::role) {
-        rec->flags = 0;
-        rec->role = c;
-        rec->number = 0;
-        return p + 1;
+        role = c;
+        c = static_cast<unsigned char>(*++p);
     }
-    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-        rec->flags = descriptor_tables.modifier_bit[c];
-        rec->role = 'V';
-        rec->number = 0;
-        return p + 1;
+    uint64_t flags = 0;
+    while (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        flags |= descriptor_tables.modifier_bit[c];
+        c = static_cast<unsigned char>(*++p);
     }
-    return nullptr;
+    if (descriptor_tables.kind[c] != DescriptorClass::end)
+        return nullptr;
+    if ((flags & VEL_MOD_COLON) != 0 && (role == 'N' || role == 'U'))
+        return nullptr;
+    rec->flags = flags;
+    rec->role = role;
+    rec->number = 0;
+    return p;
 }
 
 // Reads the number of at most four digits that starts at `p`, whose first
@@ -1941,41 +1981,50 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 /* ---- Field splitting: field splitter ---- */
 
 // The bytes of a field's parts that stop their scans ('}', '/' and the
-// backslash) among the 16 from `block`, one bit each, as the scan of the
-// field's first part compared them; `block` stays null when the string is
-// shorter than 16 bytes.  A field's content and format text most often fit
-// in one such comparison.
+// backslash) among the 16 from `from`, or those up to the string's end when
+// fewer are left, one mark each as stop_mask16 gives them: the marks from the
+// last stop returned on, that stop's own included.  `from` stays null until
+// a part is scanned within such a comparison, and again once a scan has gone
+// past it, and in a string shorter than 16 bytes.  A field's content and
+// format text most often fit in one comparison.
 struct PartStops {
-    const char *block = nullptr;
+    const char *from = nullptr;
     uint64_t mask = 0;
 };
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
-// ends the string.  `seen` carries the stops of the first part's comparison
-// on to the field's later parts, which never start before its block.
+// ends the string.  `seen` carries the stops of one comparison from a part
+// on to the next, which starts right after the stop returned.
 __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
                                                                   const char *format, const char *p,
                                                                   const char *end,
                                                                   PartStops &seen) {
     if constexpr (kBlockMasks) {
-        if (seen.block == nullptr) {
-            // The 16 bytes from `p`, or the last 16 before `end` when fewer
-            // are left, or none in a string shorter than that: the loads stay
-            // inside the string.
-            const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
-            if (block != nullptr)
-                seen = {block, stop_mask16<'}', '/', '\\'>(block)};
-        }
-        if (seen.block != nullptr && p - seen.block < 16) {
-            if (const uint64_t rest = marks_after(seen.mask, p - seen.block); rest != 0) {
-                p += first_marked(rest);
-                if (*p != '\\')
-                    return p;
-            } else {
-                p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+        if (seen.from == nullptr) {
+            // The 16 bytes from `p`, or the last 16 before `end` less those
+            // before `p` when fewer are left, or none in a string shorter
+            // than that: the loads stay inside the string.
+            if (end - p >= 16) {
+                seen = {p, stop_mask16<'}', '/', '\\'>(p)};
+            } else if (end - format >= 16) {
+                seen = {p, marks_after(stop_mask16<'}', '/', '\\'>(end - 16), p - (end - 16))};
             }
+        } else {
+            seen.mask = after_first_marked(seen.mask); // the part starts after that stop
+        }
+        if (seen.from != nullptr) {
+            if (seen.mask != 0) {
+                const char *stop = seen.from + first_marked(seen.mask);
+                if (*stop != '\\')
+                    return stop;
+                p = stop; // the loop below steps over the escape
+            } else {
+                // None from `p` on: go on after the bytes compared.
+                p = end - seen.from > 16 ? seen.from + 16 : end;
+            }
+            seen.from = nullptr; // a later part compares its own 16 bytes
         }
     }
     for (;;) {
@@ -2016,13 +2065,13 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         rec->content = offset16(format, content);
 
     const char *format_text = nullptr;
-    int16_t format_len = 0;
+    const char *format_end = nullptr;
     if (*p == '/') {
         format_text = p + 1;
         p = scan_field_part(handle, format, format_text, end, seen);
         if (p == nullptr)
             return nullptr;
-        format_len = static_cast<int16_t>(p - format_text);
+        format_end = p;
     }
 
     rec->encoding_len = 0;
@@ -2050,11 +2099,11 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     vel_spec_rec *const first = handle->spec_next;
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
-        rec->format_len = format_len;
+        rec->format_len = static_cast<int16_t>(format_end - format_text);
         // A format text ends at the '/' or '}' that closes it (a field cut
         // short by the string's end has failed above), a byte that stops
         // every scan.  The scans may load from the string's start.
-        n = parse_field_spec_list(handle, format_text, format_text + format_len, format, spec_end);
+        n = parse_field_spec_list(handle, format_text, format_end, format, spec_end);
         if (n == -1)
             return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
