@@ -1603,6 +1603,15 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
     return static_cast<int>(slot - first);
 }
 
+// The scan of a field's format text that is more than one conversion of the
+// common shape, kept out of line: few fields need it, and inlined into the
+// splitter its many live values took the registers of the splitter's own.
+__attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, const char *text,
+                                                   const char *end, const char *format,
+                                                   vel_spec_rec *array_end, const char *resume) {
+    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+}
+
 // The list of an empty text: its terminator alone, under the room rule.
 inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
     vel_spec_rec *const slot = handle->spec_next;
@@ -1628,7 +1637,7 @@ __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle
         return 1;
     if (!(text < end))
         return write_empty_list(handle, array_end);
-    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+    return scan_field_spec_list(handle, text, end, format, array_end, resume);
 }
 
 // Whether the spec array holds, from the cursor on, a slot for every byte of
