@@ -1141,23 +1141,19 @@ inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
 }
 
-// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
-// is set when the descriptor gives the field a number other than 0.
-//
-// Fast path: read_letter_descriptor, unless `kLetters` is false.
-// fuzz_field_paths proves that it agrees with the loop below.
-template <bool kLetters = true>
-__attribute__((always_inline)) inline const char *
-parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
-                 vel_field_rec *rec, bool &numbered) {
+// Reads the descriptor at `descriptor` byte by byte, with every message of
+// its rules, into `rec`.  `numbered` is set when the descriptor gives the
+// field a number other than 0.  Kept out of line: nearly every descriptor is
+// taken whole by read_letter_descriptor, and inlined into the splitter the
+// loop's live values took the registers of the splitter's own.
+__attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *handle,
+                                                            const char *format,
+                                                            const char *descriptor,
+                                                            vel_field_rec *rec, bool &numbered) {
     uint64_t flags = 0;
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    if (kLetters) {
-        if (const char *after = read_letter_descriptor(p, rec); after != nullptr)
-            return after;
-    }
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const DescriptorClass kind = descriptor_tables.kind[c];
@@ -1221,6 +1217,22 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
         }
         p++;
     }
+}
+
+// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
+// is set when the descriptor gives the field a number other than 0.
+//
+// Fast path: read_letter_descriptor, unless `kLetters` is false.
+// fuzz_field_paths proves that it agrees with read_descriptor_bytes.
+template <bool kLetters = true>
+__attribute__((always_inline)) inline const char *
+parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
+                 vel_field_rec *rec, bool &numbered) {
+    if (kLetters) {
+        if (const char *after = read_letter_descriptor(descriptor, rec); after != nullptr)
+            return after;
+    }
+    return read_descriptor_bytes(handle, format, descriptor, rec, numbered);
 }
 
 } // namespace
