@@ -2060,6 +2060,23 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
     }
 }
 
+// Reads a field's encoding, which starts at `encoding` and ends at the next
+// '}' or at `end`, into `rec`; returns where it ends.  Kept out of line: few
+// fields have one, and its report, after which the parse goes on, would
+// otherwise keep the field's values alive across a call.
+__attribute__((noinline)) const char *read_encoding(vel_parse_handle *handle, const char *format,
+                                                    const char *encoding, const char *end,
+                                                    vel_field_rec *rec) {
+    const char *p = find_first<'}'>(format, encoding, end);
+    if (p == encoding) {
+        vel_parse_error(handle, "zero length encoding format, ignored");
+    } else {
+        rec->encoding = offset16(format, encoding);
+        rec->encoding_len = static_cast<int16_t>(p - encoding);
+    }
+    return p;
+}
+
 // Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
 // zero byte.  Returns the position after its closing '}', or null when the
 // parse fails.  `numbered` is set when the field has a number, and
@@ -2096,16 +2113,8 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     }
 
     rec->encoding_len = 0;
-    if (format_text != nullptr && *p == '/') {
-        const char *encoding = p + 1;
-        p = find_first<'}'>(format, encoding, end);
-        if (p == encoding) {
-            vel_parse_error(handle, "zero length encoding format, ignored");
-        } else {
-            rec->encoding = offset16(format, encoding);
-            rec->encoding_len = static_cast<int16_t>(p - encoding);
-        }
-    }
+    if (format_text != nullptr && *p == '/')
+        p = read_encoding(handle, format, p + 1, end, rec);
 
     if (*p != '}') {
         vel_parse_error(handle, "missing closing '}': %s", vel_printable(format));
