@@ -289,6 +289,13 @@ struct EstimateCounts {
     size_t percents = 0;
 };
 
+// What the 32-byte count counts, and the size count gives the parse entry:
+// '{', newlines and '%' together (marks), and '%' alone.
+struct MarkCounts {
+    size_t marks;
+    size_t percents;
+};
+
 // -- Scalar kernels: a 64-bit word at a time --
 
 constexpr uint64_t kByteOnes = 0x0101010101010101u;
@@ -709,13 +716,6 @@ __attribute__((target("avx2,popcnt"))) inline size_t count_bits(uint32_t bits) {
     return static_cast<size_t>(__builtin_popcount(bits));
 }
 
-// What the 32-byte count counts: '{', newlines and '%' together (marks),
-// and '%' alone.
-struct MarkCounts {
-    size_t marks;
-    size_t percents;
-};
-
 // As lane_sums, on 32 lanes each.
 __attribute__((target("avx2"))) inline MarkCounts lane_sums32(__m256i marks, __m256i percents) {
     const __m256i zero = _mm256_setzero_si256();
@@ -759,8 +759,8 @@ count_last_part32(const char *p, const char *end) {
 // left than four blocks and the last 32 bytes, a round takes as many blocks
 // as it can four at a time and still leave 32 bytes, at most 252 (a byte
 // lane counts to 255), and adds up its lanes.
-__attribute__((target("avx2,popcnt"), noinline)) EstimateCounts count_long_avx2(const char *p,
-                                                                                const char *end) {
+__attribute__((target("avx2,popcnt"), noinline)) MarkCounts count_long_avx2(const char *p,
+                                                                            const char *end) {
     MarkCounts n{0, 0};
     constexpr size_t kRoundBlocks = 252;
     static_assert(kRoundBlocks % 4 == 0);
@@ -782,17 +782,16 @@ __attribute__((target("avx2,popcnt"), noinline)) EstimateCounts count_long_avx2(
     const MarkCounts rest = count_last_part32(p, end);
     n.marks += rest.marks;
     n.percents += rest.percents;
-    return {n.marks - n.percents, n.percents};
+    return n;
 }
 
 // The size count with 32-byte loads, for strings of at least 16 bytes on
 // processors with AVX2.  Most strings are one last part.
-__attribute__((target("avx2,popcnt"))) EstimateCounts count_size_bytes_avx2(const char *p,
-                                                                            const char *end) {
+__attribute__((target("avx2,popcnt"))) MarkCounts count_size_bytes_avx2(const char *p,
+                                                                        const char *end) {
     if (end - p > 5 * 32)
         return count_long_avx2(p, end);
-    const MarkCounts n = count_last_part32(p, end);
-    return {n.marks - n.percents, n.percents};
+    return count_last_part32(p, end);
 }
 
 // Strings shorter than this are counted a word at a time.
@@ -827,15 +826,17 @@ __attribute__((noinline)) EstimateCounts count_size_bytes_baseline(const char *p
     return count_size_bytes_scalar(p, end);
 }
 
-// Counts '{' and newlines together, and '%', in [p, end).  The choice of
-// kernel is made where the count is called, so that the AVX2 count, out of
-// line by its instruction set, is called straight from there.
-inline EstimateCounts count_size_bytes(const char *p, const char *end) {
+// Counts '{', newlines and '%' together, and '%' alone, in [p, end).  The
+// choice of kernel is made where the count is called, so that the AVX2
+// count, out of line by its instruction set, is called straight from there;
+// its sums are the ones returned, so that it subtracts nothing.
+inline MarkCounts count_size_bytes(const char *p, const char *end) {
 #if defined(VEL_SIMD_AVX2_COUNT)
     if (end - p >= kCountAvx2Min && has_avx2())
         return count_size_bytes_avx2(p, end);
 #endif
-    return count_size_bytes_baseline(p, end);
+    const EstimateCounts n = count_size_bytes_baseline(p, end);
+    return {n.braces_and_newlines + n.percents, n.percents};
 }
 
 /* ---- Parse frame: reports ---- */
@@ -2349,13 +2350,14 @@ __attribute__((always_inline)) inline SizeEstimate estimate_sizes(const char *fo
     // The C library's strlen finds the end fastest; the counts then run over
     // known bounds.
     const size_t len = strlen(format);
-    const EstimateCounts counts = count_size_bytes(format, format + len);
-    const size_t b = 1 + counts.braces_and_newlines;
+    const MarkCounts counts = count_size_bytes(format, format + len);
+    const size_t braces_and_newlines = counts.marks - counts.percents;
+    const size_t b = 1 + braces_and_newlines;
     const size_t fields = 2 * b + 1;
     const size_t specs = 2 * b + 2 * counts.percents + 3;
     return {len, static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS),
             static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS),
-            counts.braces_and_newlines == 0};
+            braces_and_newlines == 0};
 }
 
 } // namespace

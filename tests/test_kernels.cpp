@@ -24,6 +24,14 @@ EstimateCounts plain_count(const std::string &s) {
 
 using Kernel = EstimateCounts (*)(const char *, const char *);
 
+// A kernel that counts the three marks together, and '%', in the form the
+// others count in.
+template <MarkCounts (*Count)(const char *, const char *)>
+EstimateCounts apart(const char *p, const char *end) {
+    const MarkCounts n = Count(p, end);
+    return {n.marks - n.percents, n.percents};
+}
+
 struct NamedKernel {
     const char *name;
     Kernel count;
@@ -32,7 +40,7 @@ struct NamedKernel {
 
 std::vector<NamedKernel> size_kernels() {
     std::vector<NamedKernel> kernels = {{"scalar", count_size_bytes_scalar, 0},
-                                        {"chosen", count_size_bytes, 0}};
+                                        {"chosen", apart<count_size_bytes>, 0}};
 #if defined(VEL_SIMD_SSE2)
     kernels.push_back({"sse2", count_size_bytes_sse2, 16});
 #endif
@@ -42,7 +50,7 @@ std::vector<NamedKernel> size_kernels() {
 #if defined(VEL_SIMD_AVX2_COUNT)
     // A processor without AVX2 cannot run that kernel; the others still run.
     if (has_avx2())
-        kernels.push_back({"avx2", count_size_bytes_avx2, 16});
+        kernels.push_back({"avx2", apart<count_size_bytes_avx2>, 16});
 #endif
     return kernels;
 }
