@@ -2412,16 +2412,14 @@ bool lost_records(vel_parse_handle *handle, const vel_field_rec *fields, uint32_
     return false;
 }
 
-// Zeroes the records after the terminator (or after the last record, when
-// the array is full) and every spec slot after the last list: the arrays
-// end at `fields_end` and `specs_end`, the results at `field_next` and
-// `spec_next`.
+// Zeroes the records from the terminator on (none, when the array is full)
+// and every spec slot after the last list: the arrays end at `fields_end`
+// and `specs_end`, the results at `field_next` and `spec_next`.  The
+// terminator, all zero already, is cleared again with the rest: that costs
+// less than a test of whether the splitter had room to write it.
 void clear_unused(vel_field_rec *field_next, vel_field_rec *fields_end, vel_spec_rec *spec_next,
                   vel_spec_rec *specs_end) {
-    vel_field_rec *rest = field_next;
-    if (rest < fields_end)
-        rest++; // the splitter wrote the terminator there
-    memset(rest, 0, static_cast<size_t>(fields_end - rest) * sizeof(vel_field_rec));
+    memset(field_next, 0, static_cast<size_t>(fields_end - field_next) * sizeof(vel_field_rec));
     memset(spec_next, 0, static_cast<size_t>(specs_end - spec_next) * sizeof(vel_spec_rec));
 }
 
