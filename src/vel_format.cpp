@@ -786,10 +786,12 @@ __attribute__((target("avx2,popcnt"), noinline)) MarkCounts count_long_avx2(cons
 }
 
 // The size count with 32-byte loads, for strings of at least 16 bytes on
-// processors with AVX2.  Most strings are one last part.
+// processors with AVX2.  Most strings are one last part.  It takes the
+// length, which the parse entry has at hand from strlen.
 __attribute__((target("avx2,popcnt"))) MarkCounts count_size_bytes_avx2(const char *p,
-                                                                        const char *end) {
-    if (end - p > 5 * 32)
+                                                                        size_t length) {
+    const char *const end = p + length;
+    if (length > 5 * 32)
         return count_long_avx2(p, end);
     return count_last_part32(p, end);
 }
@@ -833,7 +835,7 @@ __attribute__((noinline)) EstimateCounts count_size_bytes_baseline(const char *p
 inline MarkCounts count_size_bytes(const char *p, const char *end) {
 #if defined(VEL_SIMD_AVX2_COUNT)
     if (end - p >= kCountAvx2Min && has_avx2())
-        return count_size_bytes_avx2(p, end);
+        return count_size_bytes_avx2(p, static_cast<size_t>(end - p));
 #endif
     const EstimateCounts n = count_size_bytes_baseline(p, end);
     return {n.braces_and_newlines + n.percents, n.percents};

@@ -32,6 +32,13 @@ EstimateCounts apart(const char *p, const char *end) {
     return {n.marks - n.percents, n.percents};
 }
 
+#if defined(VEL_SIMD_AVX2_COUNT)
+// The AVX2 count, which takes the length, called as the others are.
+MarkCounts avx2_to_end(const char *p, const char *end) {
+    return count_size_bytes_avx2(p, static_cast<size_t>(end - p));
+}
+#endif
+
 struct NamedKernel {
     const char *name;
     Kernel count;
@@ -50,7 +57,7 @@ std::vector<NamedKernel> size_kernels() {
 #if defined(VEL_SIMD_AVX2_COUNT)
     // A processor without AVX2 cannot run that kernel; the others still run.
     if (has_avx2())
-        kernels.push_back({"avx2", apart<count_size_bytes_avx2>, 16});
+        kernels.push_back({"avx2", apart<avx2_to_end>, 16});
 #endif
     return kernels;
 }
