@@ -2124,7 +2124,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         return nullptr;
     }
     rec->text_len = static_cast<int16_t>(p - (brace + 1));
-    rec->end = static_cast<int16_t>(offset16(format, p) + 1);
+    rec->end = offset16(format, p + 1);
 
     // The spec list's records, -2 when it found no room, or kNoList.
     constexpr int kNoList = -3;
