@@ -2,8 +2,8 @@
 // input.  The library's source is compiled into this harness, so that it can
 // call both.  Input: flags, then the format string.  Each pair must agree in
 // results, records and messages:
-//   - the descriptor parser with the one-letter descriptor taken whole, and
-//     without (the loop over its bytes);
+//   - the descriptor parser with a descriptor of letters alone taken whole,
+//     and without (the loop over its bytes);
 //   - the pass over the parse entry's arrays, which opens every record from
 //     a template and leaves the clearing of unused members to the entry, and
 //     the pass over cleared arrays that writes only each kind's members;
@@ -57,7 +57,7 @@ Split split(const char *format, size_t length, uint32_t flags, bool no_breaks) {
     out.messages = reports.lines;
     if (out.rc >= 0 && !out.specs_lost) {
         // What the parse entry then clears.
-        clear_unused(&h, field_slots, spec_slots);
+        clear_unused(h.field_next, h.fields + field_slots, h.spec_next, h.specs + spec_slots);
     }
     return out;
 }
@@ -83,7 +83,7 @@ struct Descriptor {
     std::vector<std::string> messages;
 };
 
-template <bool kOneLetter> Descriptor descriptor(const char *format, const char *at) {
+template <bool kLetters> Descriptor descriptor(const char *format, const char *at) {
     vel_field_rec rec{};
     rec.flags = 0x1234;
     rec.role = 0x77;
@@ -92,7 +92,7 @@ template <bool kOneLetter> Descriptor descriptor(const char *format, const char 
     Reports reports;
     reports.attach(h);
     Descriptor d{};
-    d.end = parse_descriptor<kOneLetter>(&h, format, at, &rec, d.numbered);
+    d.end = parse_descriptor<kLetters>(&h, format, at, &rec, d.numbered);
     d.flags = rec.flags;
     d.role = rec.role;
     d.number = rec.number;

@@ -41,8 +41,8 @@ constexpr vel_spec_rec fresh_spec() {
 
 // The fast paths, defined in their own section after the general paths that
 // they shorten and that they are proven against.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec);
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec);
 template <bool kEndStops>
 __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
@@ -209,6 +209,26 @@ constexpr auto make_plain_spec_actions() {
 
 constexpr auto plain_spec_actions = make_plain_spec_actions();
 
+// The common-shape reader's flags ('-' and '#'), its '.' and its digits all
+// lie at or below this byte, and every byte that it gives an action (a
+// conversion character or a length letter) above it, so that a byte above it
+// goes straight to the action table.
+constexpr unsigned char kLastFlagOrDigit = '9';
+
+constexpr bool splits_flags_from_actions() {
+    for (int c = 0; c <= kLastFlagOrDigit; c++) {
+        if (plain_spec_actions.action[c] != kPlainRefuse)
+            return false;
+    }
+    for (const char *c = "-#.0123456789"; *c != '\0'; c++) {
+        if (static_cast<unsigned char>(*c) > kLastFlagOrDigit)
+            return false;
+    }
+    return true;
+}
+
+static_assert(splits_flags_from_actions());
+
 // The bytes that end a stretch of a literal run in a spec list: '%' and the
 // backslash, and the bytes that may stand at a text's end.
 constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
@@ -269,6 +289,13 @@ struct EstimateCounts {
     size_t percents = 0;
 };
 
+// What the 32-byte count counts, and the size count gives the parse entry:
+// '{', newlines and '%' together (marks), and '%' alone.
+struct MarkCounts {
+    size_t marks;
+    size_t percents;
+};
+
 // -- Scalar kernels: a 64-bit word at a time --
 
 constexpr uint64_t kByteOnes = 0x0101010101010101u;
@@ -309,12 +336,31 @@ template <char... Set> const char *find_first_scalar(const char *p, const char *
     return p;
 }
 
+// The marks set_bytes8 made of a word, less those of its first `bytes` bytes
+// in memory (at most 7).
+inline uint64_t drop_first_bytes(uint64_t marks, long bytes) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return marks >> (8 * bytes);
+    else
+        return marks << (8 * bytes);
+}
+
 EstimateCounts count_size_bytes_scalar(const char *p, const char *end) {
     EstimateCounts n;
-    for (; end - p >= 8; p += 8) {
-        const uint64_t word = load8(p);
-        n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
-        n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+    if (end - p >= 8) {
+        // Whole words, then the last 8 bytes less those counted already.
+        const char *const last = end - 8;
+        for (; p < last; p += 8) {
+            const uint64_t word = load8(p);
+            n.braces_and_newlines += count_marked_bytes(set_bytes8<'{', '\n'>(word));
+            n.percents += count_marked_bytes(set_bytes8<'%'>(word));
+        }
+        const uint64_t word = load8(last);
+        const long counted = p - last;
+        n.braces_and_newlines +=
+            count_marked_bytes(drop_first_bytes(set_bytes8<'{', '\n'>(word), counted));
+        n.percents += count_marked_bytes(drop_first_bytes(set_bytes8<'%'>(word), counted));
+        return n;
     }
     for (; p < end; p++) {
         n.braces_and_newlines += (*p == '{') | (*p == '\n');
@@ -409,6 +455,16 @@ constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
 // The byte index of the first mark of a non-zero mask.
 [[maybe_unused]] inline long first_marked(uint64_t mask) {
     return __builtin_ctzll(mask) / kMaskBitsPerByte;
+}
+
+// A non-zero mask of stop_mask16 without the marks of its first marked byte.
+// That byte's lowest mark is the mask's lowest set bit, and its marks are
+// kMaskBitsPerByte bits from there.
+[[maybe_unused]] inline uint64_t after_first_marked(uint64_t mask) {
+    if constexpr (kMaskBitsPerByte == 1)
+        return mask & (mask - 1);
+    else
+        return mask & ~((mask & (~mask + 1)) * ((uint64_t{1} << kMaskBitsPerByte) - 1));
 }
 
 // The marks of the bytes of `Set` among the 16 bytes from `p`, all of which
@@ -515,12 +571,11 @@ template <class Rec> inline void copy_record(Rec *to, const Rec &from) {
 
 // The lanes to keep of a string's last block, loaded over bytes partly
 // counted already: a block of `width` bytes (16 or 32) whose last `k` bytes
-// are new keeps the lanes loaded from kTailMask + 32 - width + k.
+// are new keeps the lanes loaded from kTailMask + 32 - width + k.  A kept
+// lane holds 1, so that a compare's -1 masked by it counts one.
 alignas(32) constexpr uint8_t kTailMask[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 inline const char *tail_mask(long offset) {
     return reinterpret_cast<const char *>(kTailMask) + offset;
@@ -537,17 +592,14 @@ inline void count_block(__m128i v, __m128i &breaks, __m128i &percents) {
     percents = _mm_sub_epi8(percents, set_lanes<'%'>(v));
 }
 
-// As count_block, on the lanes of `keep` only.
-inline void count_block_lanes(__m128i v, __m128i keep, __m128i &breaks, __m128i &percents) {
-    breaks = _mm_sub_epi8(breaks, _mm_and_si128(set_lanes<'{', '\n'>(v), keep));
-    percents = _mm_sub_epi8(percents, _mm_and_si128(set_lanes<'%'>(v), keep));
-}
-
-// The sum of the 16 byte lanes.  Each half's sum fits in 32 bits.
-inline size_t lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))} +
-           size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))};
+// The sums of the byte lanes of `breaks` and of `percents`, with one sum of
+// absolute differences for each half of both.  Each sum fits in 32 bits.
+inline EstimateCounts lane_sums(__m128i breaks, __m128i percents) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_unpacklo_epi64(breaks, percents), zero),
+                                       _mm_sad_epu8(_mm_unpackhi_epi64(breaks, percents), zero));
+    return {size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(sums))},
+            size_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)))}};
 }
 
 // The size count of a string of 16 bytes or more, 16 bytes at a time.  Byte
@@ -567,20 +619,22 @@ EstimateCounts count_size_bytes_sse2(const char *p, const char *end) {
             count_block(load16(p + 32), breaks, percents);
             count_block(load16(p + 48), breaks, percents);
         }
-        n.braces_and_newlines += lane_sum(breaks);
-        n.percents += lane_sum(percents);
+        const EstimateCounts round = lane_sums(breaks, percents);
+        n.braces_and_newlines += round.braces_and_newlines;
+        n.percents += round.percents;
     }
     // The last 16 bytes, inside the string, are counted first, less the
     // bytes that the blocks before them hold.
-    __m128i breaks = _mm_setzero_si128();
-    __m128i percents = _mm_setzero_si128();
-    const long blocks = (end - p - 1) / 16;
-    count_block_lanes(load16(end - 16), load16(tail_mask(16 + (end - p - blocks * 16))), breaks,
-                      percents);
-    for (const char *const stop = p + blocks * 16; p < stop; p += 16)
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m128i keep = load16(tail_mask(17 + static_cast<long>(left_less_one % 16)));
+    const __m128i last = load16(end - 16);
+    __m128i breaks = _mm_and_si128(set_lanes<'{', '\n'>(last), keep);
+    __m128i percents = _mm_and_si128(set_lanes<'%'>(last), keep);
+    for (const char *const stop = p + left_less_one / 16 * 16; p < stop; p += 16)
         count_block(load16(p), breaks, percents);
-    n.braces_and_newlines += lane_sum(breaks);
-    n.percents += lane_sum(percents);
+    const EstimateCounts round = lane_sums(breaks, percents);
+    n.braces_and_newlines += round.braces_and_newlines;
+    n.percents += round.percents;
     return n;
 }
 
@@ -608,9 +662,8 @@ EstimateCounts count_size_bytes_neon(const char *p, const char *end) {
     }
     const Vec16 keep = load16(tail_mask(16 + (end - p)));
     const Vec16 v = load16(end - 16);
-    n.braces_and_newlines +=
-        vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep), vdupq_n_u8(1)));
-    n.percents += vaddlvq_u8(vandq_u8(vandq_u8(set_lanes<'%'>(v), keep), vdupq_n_u8(1)));
+    n.braces_and_newlines += vaddlvq_u8(vandq_u8(set_lanes<'{', '\n'>(v), keep));
+    n.percents += vaddlvq_u8(vandq_u8(set_lanes<'%'>(v), keep));
     return n;
 }
 
@@ -622,78 +675,149 @@ __attribute__((target("avx2"))) inline __m256i load32(const char *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// As count_block, on 32 bytes.
-__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &breaks,
+// The byte that each low half-byte stands for among '{', newline and '%'
+// (0x7b, 0x0a, 0x25: three different low halves), in each 16-byte half, and
+// for the other low halves a byte of another low half, which no byte that
+// looks it up equals: 0xff, and '%' for the low half 0, so that the table's
+// first byte, broadcast, gives the lanes of '%' to compare with.  A byte
+// equals its entry, looked up by its low half, exactly when it is one of
+// the three; a byte from 0x80 up looks up 0 and equals nothing.
+alignas(32) constexpr uint8_t kSizeByteOfLowHalf[32] = {
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff,
+    0x25, 0xff, 0xff, 0xff, 0xff, 0x25, 0xff, 0xff, 0xff, 0xff, 0x0a, 0x7b, 0xff, 0xff, 0xff, 0xff};
+
+// Which bytes of `v` are '{', newlines or '%' (`marks`) and which are '%':
+// -1 in a lane that is, 0 in one that is not.
+__attribute__((target("avx2"))) inline void classify32(__m256i v, __m256i &marks,
+                                                       __m256i &percents) {
+    const __m256i table = load32(reinterpret_cast<const char *>(kSizeByteOfLowHalf));
+    marks = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v));
+    percents = _mm256_cmpeq_epi8(v, _mm256_broadcastb_epi8(_mm256_castsi256_si128(table)));
+}
+
+// As count_block, on 32 bytes, for marks and percents.
+__attribute__((target("avx2"))) inline void count_block32(__m256i v, __m256i &marks,
                                                           __m256i &percents) {
-    const __m256i brace_or_newline = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    breaks = _mm256_sub_epi8(breaks, brace_or_newline);
-    percents = _mm256_sub_epi8(percents, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')));
+    __m256i block_marks;
+    __m256i block_percents;
+    classify32(v, block_marks, block_percents);
+    marks = _mm256_sub_epi8(marks, block_marks);
+    percents = _mm256_sub_epi8(percents, block_percents);
 }
 
-__attribute__((target("avx2"))) inline size_t lane_sum32(__m256i counts) {
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    const __m128i halves =
+// The high bit of each of the 32 byte lanes, lane 0 in bit 0.
+__attribute__((target("avx2"))) inline uint32_t lane_bits32(__m256i lanes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+}
+
+// The bits set in `bits`, counted by the POPCNT instruction, which the
+// processors that run the AVX2 count have (has_avx2 asks for both).
+__attribute__((target("avx2,popcnt"))) inline size_t count_bits(uint32_t bits) {
+    return static_cast<size_t>(__builtin_popcount(bits));
+}
+
+// As lane_sums, on 32 lanes each.
+__attribute__((target("avx2"))) inline MarkCounts lane_sums32(__m256i marks, __m256i percents) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sums =
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_unpacklo_epi64(marks, percents), zero),
+                         _mm256_sad_epu8(_mm256_unpackhi_epi64(marks, percents), zero));
+    const __m128i both =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+    return {static_cast<size_t>(_mm_cvtsi128_si64(both)),
+            static_cast<size_t>(_mm_extract_epi64(both, 1))};
 }
 
-// The size count with 32-byte loads, for strings of at least 32 bytes on
-// processors with AVX2.
-__attribute__((target("avx2"))) EstimateCounts count_size_bytes_avx2(const char *p,
-                                                                     const char *end) {
-    EstimateCounts n;
-    while (end - p >= 32) {
-        // Byte lanes count to at most 255: one round takes 255 blocks at most.
-        const long blocks = (end - p) / 32 < 255 ? (end - p) / 32 : 255;
-        const char *const stop = p + blocks * 32;
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        for (; stop - p >= 128; p += 128) {
-            count_block32(load32(p), breaks, percents);
-            count_block32(load32(p + 32), breaks, percents);
-            count_block32(load32(p + 64), breaks, percents);
-            count_block32(load32(p + 96), breaks, percents);
-        }
-        for (; p < stop; p += 32)
-            count_block32(load32(p), breaks, percents);
-        n.braces_and_newlines += lane_sum32(breaks);
-        n.percents += lane_sum32(percents);
-    }
-    if (p < end) {
-        // The last 32 bytes, with the lanes already counted masked off.
-        const __m256i keep = load32(tail_mask(end - p));
-        __m256i breaks = _mm256_setzero_si256();
-        __m256i percents = _mm256_setzero_si256();
-        count_block32(load32(end - 32), breaks, percents);
-        n.braces_and_newlines += lane_sum32(_mm256_and_si256(breaks, keep));
-        n.percents += lane_sum32(_mm256_and_si256(percents, keep));
+// The last part of the 32-byte count, at least 16 bytes, at most four
+// blocks and the last 32 bytes, counted a block at a time by the bits of
+// their lane masks.  The last 32 bytes, inside the string, are counted first,
+// less the bytes that the blocks before them hold: the low lanes of their
+// masks.  Below 32 bytes, the last 16 go in the low half and the first 16 in
+// the high half, so that the same lanes are dropped.
+__attribute__((target("avx2,popcnt"), always_inline)) inline MarkCounts
+count_last_part32(const char *p, const char *end) {
+    const size_t left_less_one = static_cast<size_t>(end - p) - 1;
+    const __m256i last =
+        left_less_one >= 31
+            ? load32(end - 32)
+            : _mm256_inserti128_si256(_mm256_castsi128_si256(load16(end - 16)), load16(p), 1);
+    const unsigned counted = static_cast<unsigned>(~left_less_one % 32);
+    __m256i marks;
+    __m256i percents;
+    classify32(last, marks, percents);
+    MarkCounts n{count_bits(lane_bits32(marks) >> counted),
+                 count_bits(lane_bits32(percents) >> counted)};
+    for (const char *const stop = p + left_less_one / 32 * 32; p < stop; p += 32) {
+        classify32(load32(p), marks, percents);
+        n.marks += count_bits(lane_bits32(marks));
+        n.percents += count_bits(lane_bits32(percents));
     }
     return n;
 }
 
-// Strings shorter than this are counted 16 bytes at a time: the 32-byte
-// count would save less than the test for the processor costs.
-constexpr long kCountAvx2Min = 256;
+// The 32-byte count of a string longer than its last part: while more is
+// left than four blocks and the last 32 bytes, a round takes as many blocks
+// as it can four at a time and still leave 32 bytes, at most 252 (a byte
+// lane counts to 255), and adds up its lanes.
+__attribute__((target("avx2,popcnt"), noinline)) MarkCounts count_long_avx2(const char *p,
+                                                                            const char *end) {
+    MarkCounts n{0, 0};
+    constexpr size_t kRoundBlocks = 252;
+    static_assert(kRoundBlocks % 4 == 0);
+    while (end - p > 5 * 32) {
+        const size_t whole = (static_cast<size_t>(end - p) - 32) / 128 * 4;
+        const size_t blocks = whole < kRoundBlocks ? whole : kRoundBlocks;
+        __m256i marks = _mm256_setzero_si256();
+        __m256i percents = _mm256_setzero_si256();
+        for (const char *const stop = p + blocks * 32; p < stop; p += 128) {
+            count_block32(load32(p), marks, percents);
+            count_block32(load32(p + 32), marks, percents);
+            count_block32(load32(p + 64), marks, percents);
+            count_block32(load32(p + 96), marks, percents);
+        }
+        const MarkCounts round = lane_sums32(marks, percents);
+        n.marks += round.marks;
+        n.percents += round.percents;
+    }
+    const MarkCounts rest = count_last_part32(p, end);
+    n.marks += rest.marks;
+    n.percents += rest.percents;
+    return n;
+}
+
+// The size count with 32-byte loads, for strings of at least 16 bytes on
+// processors with AVX2.  Most strings are one last part.  It takes the
+// length, which the parse entry has at hand from strlen.
+__attribute__((target("avx2,popcnt"))) MarkCounts count_size_bytes_avx2(const char *p,
+                                                                        size_t length) {
+    const char *const end = p + length;
+    if (length > 5 * 32)
+        return count_long_avx2(p, end);
+    return count_last_part32(p, end);
+}
+
+// Strings shorter than this are counted a word at a time.
+constexpr long kCountAvx2Min = 16;
+
+// Whether the processor runs count_size_bytes_avx2, which also counts bits
+// with the POPCNT instruction: asked once, as the library loads, so that a
+// count tests one byte.
+#if defined(__AVX2__) && defined(__POPCNT__)
+constexpr bool kRunsAvx2Count = true; // the build's baseline
+#else
+const bool kRunsAvx2Count =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+#endif
 
 inline bool has_avx2() {
-#if defined(__AVX2__)
-    return true; // the build's baseline
-#else
-    return __builtin_cpu_supports("avx2");
-#endif
+    return kRunsAvx2Count;
 }
 
 #endif
 
-// Counts '{' and newlines together, and '%', in [p, end).  Kept out of line:
-// the parse entry has registers enough to keep only its call.
-__attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const char *end) {
-#if defined(VEL_SIMD_AVX2_COUNT)
-    if (end - p >= kCountAvx2Min && has_avx2())
-        return count_size_bytes_avx2(p, end);
-#endif
+// The size count without AVX2: the string's kernel for this build.  Kept
+// out of line: the parse entry has registers enough to keep only its call.
+__attribute__((noinline)) EstimateCounts count_size_bytes_baseline(const char *p, const char *end) {
 #if defined(VEL_SIMD_SSE2)
     if (end - p >= 16)
         return count_size_bytes_sse2(p, end);
@@ -702,6 +826,19 @@ __attribute__((noinline)) EstimateCounts count_size_bytes(const char *p, const c
         return count_size_bytes_neon(p, end);
 #endif
     return count_size_bytes_scalar(p, end);
+}
+
+// Counts '{', newlines and '%' together, and '%' alone, in [p, end).  The
+// choice of kernel is made where the count is called, so that the AVX2
+// count, out of line by its instruction set, is called straight from there;
+// its sums are the ones returned, so that it subtracts nothing.
+inline MarkCounts count_size_bytes(const char *p, const char *end) {
+#if defined(VEL_SIMD_AVX2_COUNT)
+    if (end - p >= kCountAvx2Min && has_avx2())
+        return count_size_bytes_avx2(p, static_cast<size_t>(end - p));
+#endif
+    const EstimateCounts n = count_size_bytes_baseline(p, end);
+    return {n.braces_and_newlines + n.percents, n.percents};
 }
 
 /* ---- Parse frame: reports ---- */
@@ -839,8 +976,11 @@ constexpr vel_name_entry vel_modifier_names[] = {
 // start.  A name is a word only when the word begins with the name's first
 // byte, so a search need look at those entries alone; each built-in table
 // keeps them together, so the search ends at the first entry past them.
+// The index also keeps the length of each entry's name, which settles most
+// comparisons before a byte of the word is read.
 struct NameIndex {
-    uint8_t start[256]; // the terminator's index when no name begins with the byte
+    uint8_t start[256];  // the terminator's index when no name begins with the byte
+    uint8_t length[256]; // of each entry's name
 };
 
 constexpr size_t name_count(const vel_name_entry *table) {
@@ -850,23 +990,32 @@ constexpr size_t name_count(const vel_name_entry *table) {
     return n;
 }
 
+constexpr size_t name_length(const char *name) {
+    size_t length = 0;
+    while (name[length] != '\0')
+        length++;
+    return length;
+}
+
 constexpr NameIndex make_name_index(const vel_name_entry *table) {
     NameIndex index{};
     const size_t n = name_count(table);
     for (auto &start : index.start)
         start = static_cast<uint8_t>(n);
-    for (size_t i = n; i-- > 0;)
+    for (size_t i = n; i-- > 0;) {
         index.start[static_cast<unsigned char>(table[i].name[0])] = static_cast<uint8_t>(i);
+        index.length[i] = static_cast<uint8_t>(name_length(table[i].name));
+    }
     return index;
 }
 
-// Whether every name is non-empty and the names of each first byte stand
-// together, as the index needs.
+// Whether every name is non-empty and shorter than 256 bytes and the names
+// of each first byte stand together, as the index needs.
 constexpr bool groups_first_bytes(const vel_name_entry *table) {
     const size_t n = name_count(table);
     for (size_t i = 0; i < n; i++) {
         const char first = table[i].name[0];
-        if (first == '\0')
+        if (first == '\0' || name_length(table[i].name) > 255)
             return false;
         if (i == 0 || first == table[i - 1].name[0])
             continue;
@@ -913,15 +1062,30 @@ inline bool trim_word(const char *&word, size_t &n) {
 
 // The value of the entry of `table` whose name is the trimmed word of `n`
 // bytes at `word`, or 0.  With `index`, the table's own, only the entries
-// that begin with the word's first byte are looked at.
+// that begin with the word's first byte are looked at, and each by its
+// length first: names_word holds for a name of `length` bytes when that is
+// at most `n`, the word's byte after them (if within `n`) is a zero byte, and
+// the bytes agree, the first of them already compared.
 inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, const char *word,
                           size_t n) {
-    const vel_name_entry *e = table;
-    if (index != nullptr)
-        e += index->start[static_cast<unsigned char>(*word)];
-    for (; e->name != nullptr && (index == nullptr || e->name[0] == *word); e++) {
-        if (names_word(e->name, word, n))
-            return e->value;
+    if (index == nullptr) {
+        for (const vel_name_entry *e = table; e->name != nullptr; e++) {
+            if (names_word(e->name, word, n))
+                return e->value;
+        }
+        return 0;
+    }
+    for (size_t i = index->start[static_cast<unsigned char>(*word)];
+         table[i].name != nullptr && table[i].name[0] == *word; i++) {
+        const size_t length = index->length[i];
+        if (length > n || (length < n && word[length] != '\0'))
+            continue;
+        const char *name = table[i].name;
+        size_t k = 1;
+        while (k < length && name[k] == word[k])
+            k++;
+        if (k == length)
+            return table[i].value;
     }
     return 0;
 }
@@ -980,24 +1144,19 @@ inline bool ends_long_word(char c) {
     return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
 }
 
-// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
-// is set when the descriptor gives the field a number other than 0.
-//
-// Fast path: read_one_letter_descriptor, unless `kOneLetter` is false.
-// fuzz_field_paths proves that it agrees with the loop below.
-template <bool kOneLetter = true>
-__attribute__((always_inline)) inline const char *
-parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
-                 vel_field_rec *rec, bool &numbered) {
+// Reads the descriptor at `descriptor` byte by byte, with every message of
+// its rules, into `rec`.  `numbered` is set when the descriptor gives the
+// field a number other than 0.  Kept out of line: nearly every descriptor is
+// taken whole by read_letter_descriptor, and inlined into the splitter the
+// loop's live values took the registers of the splitter's own.
+__attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *handle,
+                                                            const char *format,
+                                                            const char *descriptor,
+                                                            vel_field_rec *rec, bool &numbered) {
     uint64_t flags = 0;
     uint32_t role = 0;
     uint8_t number = 0; // descriptor numbers count modulo 256
     const char *p = descriptor;
-    if (kOneLetter &&
-        descriptor_tables.kind[static_cast<unsigned char>(*p)] != DescriptorClass::end) {
-        if (const char *after = read_one_letter_descriptor(p, rec); after != nullptr)
-            return after;
-    }
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const DescriptorClass kind = descriptor_tables.kind[c];
@@ -1061,6 +1220,22 @@ parse_descriptor(vel_parse_handle *handle, const char *format, const char *descr
         }
         p++;
     }
+}
+
+// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
+// is set when the descriptor gives the field a number other than 0.
+//
+// Fast path: read_letter_descriptor, unless `kLetters` is false.
+// fuzz_field_paths proves that it agrees with read_descriptor_bytes.
+template <bool kLetters = true>
+__attribute__((always_inline)) inline const char *
+parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
+                 vel_field_rec *rec, bool &numbered) {
+    if (kLetters) {
+        if (const char *after = read_letter_descriptor(descriptor, rec); after != nullptr)
+            return after;
+    }
+    return read_descriptor_bytes(handle, format, descriptor, rec, numbered);
 }
 
 } // namespace
@@ -1215,6 +1390,15 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 /* ---- Conversion specs: completion and spec list parser ---- */
 
 namespace {
+
+// The scan's room rule (see scan_spec_list) for the first record of a list:
+// whether the slot after `slot`, for the terminator, also lies inside the
+// array.  Compared as addresses, since `slot + 1` would point beyond the
+// array when the cursor is at its end.
+inline bool has_slot_after(const vel_spec_rec *slot, const vel_spec_rec *array_end) {
+    return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
+           reinterpret_cast<uintptr_t>(array_end);
+}
 
 // Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
@@ -1434,6 +1618,15 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
     return static_cast<int>(slot - first);
 }
 
+// The scan of a field's format text that is more than one conversion of the
+// common shape, kept out of line: few fields need it, and inlined into the
+// splitter its many live values took the registers of the splitter's own.
+__attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, const char *text,
+                                                   const char *end, const char *format,
+                                                   vel_spec_rec *array_end, const char *resume) {
+    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+}
+
 // The list of an empty text: its terminator alone, under the room rule.
 inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
     vel_spec_rec *const slot = handle->spec_next;
@@ -1444,8 +1637,9 @@ inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
     return 0;
 }
 
-// A whole spec list within a field: the empty text, then a first conversion
-// of the common shape that is the whole text, then the scan.
+// A whole spec list within a field: a first conversion of the common shape
+// that is the whole text, then the empty text, then the scan.  The text ends
+// at a stop byte, so that an empty text shows no '%' to the first test.
 //
 // Fast path: read_leading_plain_spec, proven against the general parser by
 // fuzz_spec_paths like the scan's own use of the common-shape reader.
@@ -1453,12 +1647,12 @@ __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle
                                                                 const char *text, const char *end,
                                                                 const char *format,
                                                                 vel_spec_rec *array_end) {
-    if (!(text < end))
-        return write_empty_list(handle, array_end);
     const char *resume = nullptr;
     if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
         return 1;
-    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+    if (!(text < end))
+        return write_empty_list(handle, array_end);
+    return scan_field_spec_list(handle, text, end, format, array_end, resume);
 }
 
 // Whether the spec array holds, from the cursor on, a slot for every byte of
@@ -1496,6 +1690,14 @@ parse_caller_spec_list(vel_parse_handle *handle, const char *text, const char *e
     return scan_caller_spec_list<kEndStops>(handle, text, end, resume, array_end);
 }
 
+// The spec list of a caller's text whose end byte stops no scan, kept out of
+// line so that the texts that end at a stop byte take none of the registers
+// that its own reading of the first conversion needs.
+__attribute__((noinline)) int parse_unstopped_spec_list(vel_parse_handle *handle, const char *text,
+                                                        const char *end) {
+    return parse_caller_spec_list<false>(handle, text, end);
+}
+
 } // namespace
 
 extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, const char *end) {
@@ -1504,7 +1706,7 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     // test every place against it.
     if (ends_at_stop_byte(end))
         return parse_caller_spec_list<true>(handle, text, end);
-    return parse_caller_spec_list<false>(handle, text, end);
+    return parse_unstopped_spec_list(handle, text, end);
 }
 
 /* ---- Fast paths ---- */
@@ -1515,28 +1717,32 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
 
 namespace {
 
-// A descriptor of one role or modifier letter, the most frequent after the
-// empty one, taken whole: its end after the letter, or null when it is not
-// one.  The byte after a letter lies inside the string, since the letter is
-// no zero byte.
-__attribute__((always_inline)) inline const char *read_one_letter_descriptor(const char *p,
-                                                                             vel_field_rec *rec) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (descriptor_tables.kind[static_cast<unsigned char>(p[1])] != DescriptorClass::end)
-        return nullptr;
+// A descriptor of letters alone, as nearly all are: an optional role letter,
+// then modifier letters, then the byte that ends every descriptor (the empty
+// descriptor is one such).  Taken whole: its end, or null when it is not of
+// that shape or the colon rule would report, for the loop to read instead.
+// Each byte read lies inside the string: the one before it is no zero byte.
+__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
+                                                                         vel_field_rec *rec) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    uint32_t role = 'V';
     if (descriptor_tables.kind[c] == DescriptorClass::role) {
-        rec->flags = 0;
-        rec->role = c;
-        rec->number = 0;
-        return p + 1;
+        role = c;
+        c = static_cast<unsigned char>(*++p);
     }
-    if (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-        rec->flags = descriptor_tables.modifier_bit[c];
-        rec->role = 'V';
-        rec->number = 0;
-        return p + 1;
+    uint64_t flags = 0;
+    while (descriptor_tables.kind[c] == DescriptorClass::modifier) {
+        flags |= descriptor_tables.modifier_bit[c];
+        c = static_cast<unsigned char>(*++p);
     }
-    return nullptr;
+    if (descriptor_tables.kind[c] != DescriptorClass::end)
+        return nullptr;
+    if ((flags & VEL_MOD_COLON) != 0 && (role == 'N' || role == 'U'))
+        return nullptr;
+    rec->flags = flags;
+    rec->role = role;
+    rec->number = 0;
+    return p;
 }
 
 // Reads the number of at most four digits that starts at `p`, whose first
@@ -1575,34 +1781,38 @@ __attribute__((always_inline)) inline const char *
 parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
     const char *p = percent + 1;
     unsigned char c = byte_at<kEndStops>(p, end);
-    if (c == '-') {
-        spec->left = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    if (c == '#') {
-        spec->alt = 1;
-        c = byte_at<kEndStops>(++p, end);
-    }
-    // `zero_pad` tells whether the first digit of the conversion is a '0'.
-    if (is_decimal_digit(static_cast<char>(c))) {
-        spec->zero_pad = c == '0' ? 1 : 0;
-        int width;
-        p = read_plain_number<kEndStops>(p, end, c, width);
-        if (p == nullptr)
-            return nullptr;
-        spec->width = static_cast<int16_t>(width);
-    }
-    if (c == '.') {
-        spec->dots = 1;
-        c = byte_at<kEndStops>(++p, end);
+    // A conversion without flags or numbers, the most frequent, passes them
+    // by with one test (see kLastFlagOrDigit).
+    if (c <= kLastFlagOrDigit) {
+        if (c == '-') {
+            spec->left = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        if (c == '#') {
+            spec->alt = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        // `zero_pad` tells whether the first digit of the conversion is a '0'.
         if (is_decimal_digit(static_cast<char>(c))) {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int precision;
-            p = read_plain_number<kEndStops>(p, end, c, precision);
+            spec->zero_pad = c == '0' ? 1 : 0;
+            int width;
+            p = read_plain_number<kEndStops>(p, end, c, width);
             if (p == nullptr)
                 return nullptr;
-            spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            spec->width = static_cast<int16_t>(width);
+        }
+        if (c == '.') {
+            spec->dots = 1;
+            c = byte_at<kEndStops>(++p, end);
+            if (is_decimal_digit(static_cast<char>(c))) {
+                if (spec->zero_pad < 0)
+                    spec->zero_pad = c == '0' ? 1 : 0;
+                int precision;
+                p = read_plain_number<kEndStops>(p, end, c, precision);
+                if (p == nullptr)
+                    return nullptr;
+                spec->precision = spec->max_width = static_cast<int16_t>(precision);
+            }
         }
     }
     // The end of the text, and the stop byte at `end`, give no action.  Most
@@ -1633,7 +1843,10 @@ __attribute__((always_inline)) inline bool
 read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
                         vel_spec_rec *array_end, const char *&resume) {
     vel_spec_rec *const slot = handle->spec_next;
-    if (!(end - text >= 2 && text[0] == '%' && array_end - slot > 1))
+    // With `kEndStops` the first byte may be read even in an empty text: it
+    // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
+    // refused by the common-shape reader.
+    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && has_slot_after(slot, array_end)))
         return false;
     write_fresh_spec(slot);
     const char *r = parse_plain_spec<kEndStops>(slot, text, end);
@@ -1792,41 +2005,50 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 /* ---- Field splitting: field splitter ---- */
 
 // The bytes of a field's parts that stop their scans ('}', '/' and the
-// backslash) among the 16 from `block`, one bit each, as the scan of the
-// field's first part compared them; `block` stays null when the string is
-// shorter than 16 bytes.  A field's content and format text most often fit
-// in one such comparison.
+// backslash) among the 16 from `from`, or those up to the string's end when
+// fewer are left, one mark each as stop_mask16 gives them: the marks from the
+// last stop returned on, that stop's own included.  `from` stays null until
+// a part is scanned within such a comparison, and again once a scan has gone
+// past it, and in a string shorter than 16 bytes.  A field's content and
+// format text most often fit in one comparison.
 struct PartStops {
-    const char *block = nullptr;
+    const char *from = nullptr;
     uint64_t mask = 0;
 };
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
-// ends the string.  `seen` carries the stops of the first part's comparison
-// on to the field's later parts, which never start before its block.
+// ends the string.  `seen` carries the stops of one comparison from a part
+// on to the next, which starts right after the stop returned.
 __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
                                                                   const char *format, const char *p,
                                                                   const char *end,
                                                                   PartStops &seen) {
     if constexpr (kBlockMasks) {
-        if (seen.block == nullptr) {
-            // The 16 bytes from `p`, or the last 16 before `end` when fewer
-            // are left, or none in a string shorter than that: the loads stay
-            // inside the string.
-            const char *block = end - p >= 16 ? p : end - format >= 16 ? end - 16 : nullptr;
-            if (block != nullptr)
-                seen = {block, stop_mask16<'}', '/', '\\'>(block)};
-        }
-        if (seen.block != nullptr && p - seen.block < 16) {
-            if (const uint64_t rest = marks_after(seen.mask, p - seen.block); rest != 0) {
-                p += first_marked(rest);
-                if (*p != '\\')
-                    return p;
-            } else {
-                p = seen.block + 16; // none from `p` on: go on after the block, perhaps at `end`
+        if (seen.from == nullptr) {
+            // The 16 bytes from `p`, or the last 16 before `end` less those
+            // before `p` when fewer are left, or none in a string shorter
+            // than that: the loads stay inside the string.
+            if (end - p >= 16) {
+                seen = {p, stop_mask16<'}', '/', '\\'>(p)};
+            } else if (end - format >= 16) {
+                seen = {p, marks_after(stop_mask16<'}', '/', '\\'>(end - 16), p - (end - 16))};
             }
+        } else {
+            seen.mask = after_first_marked(seen.mask); // the part starts after that stop
+        }
+        if (seen.from != nullptr) {
+            if (seen.mask != 0) {
+                const char *stop = seen.from + first_marked(seen.mask);
+                if (*stop != '\\')
+                    return stop;
+                p = stop; // the loop below steps over the escape
+            } else {
+                // None from `p` on: go on after the bytes compared.
+                p = end - seen.from > 16 ? seen.from + 16 : end;
+            }
+            seen.from = nullptr; // a later part compares its own 16 bytes
         }
     }
     for (;;) {
@@ -1839,6 +2061,23 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
         }
         p += 2;
     }
+}
+
+// Reads a field's encoding, which starts at `encoding` and ends at the next
+// '}' or at `end`, into `rec`; returns where it ends.  Kept out of line: few
+// fields have one, and its report, after which the parse goes on, would
+// otherwise keep the field's values alive across a call.
+__attribute__((noinline)) const char *read_encoding(vel_parse_handle *handle, const char *format,
+                                                    const char *encoding, const char *end,
+                                                    vel_field_rec *rec) {
+    const char *p = find_first<'}'>(format, encoding, end);
+    if (p == encoding) {
+        vel_parse_error(handle, "zero length encoding format, ignored");
+    } else {
+        rec->encoding = offset16(format, encoding);
+        rec->encoding_len = static_cast<int16_t>(p - encoding);
+    }
+    return p;
 }
 
 // Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
@@ -1867,33 +2106,25 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         rec->content = offset16(format, content);
 
     const char *format_text = nullptr;
-    int16_t format_len = 0;
+    const char *format_end = nullptr;
     if (*p == '/') {
         format_text = p + 1;
         p = scan_field_part(handle, format, format_text, end, seen);
         if (p == nullptr)
             return nullptr;
-        format_len = static_cast<int16_t>(p - format_text);
+        format_end = p;
     }
 
     rec->encoding_len = 0;
-    if (format_text != nullptr && *p == '/') {
-        const char *encoding = p + 1;
-        p = find_first<'}'>(format, encoding, end);
-        if (p == encoding) {
-            vel_parse_error(handle, "zero length encoding format, ignored");
-        } else {
-            rec->encoding = offset16(format, encoding);
-            rec->encoding_len = static_cast<int16_t>(p - encoding);
-        }
-    }
+    if (format_text != nullptr && *p == '/')
+        p = read_encoding(handle, format, p + 1, end, rec);
 
     if (*p != '}') {
         vel_parse_error(handle, "missing closing '}': %s", vel_printable(format));
         return nullptr;
     }
     rec->text_len = static_cast<int16_t>(p - (brace + 1));
-    rec->end = static_cast<int16_t>(offset16(format, p) + 1);
+    rec->end = offset16(format, p + 1);
 
     // The spec list's records, -2 when it found no room, or kNoList.
     constexpr int kNoList = -3;
@@ -1901,11 +2132,11 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     vel_spec_rec *const first = handle->spec_next;
     if (format_text != nullptr) {
         rec->format = offset16(format, format_text);
-        rec->format_len = format_len;
+        rec->format_len = static_cast<int16_t>(format_end - format_text);
         // A format text ends at the '/' or '}' that closes it (a field cut
         // short by the string's end has failed above), a byte that stops
         // every scan.  The scans may load from the string's start.
-        n = parse_field_spec_list(handle, format_text, format_text + format_len, format, spec_end);
+        n = parse_field_spec_list(handle, format_text, format_end, format, spec_end);
         if (n == -1)
             return nullptr;
     } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
@@ -2121,13 +2352,14 @@ __attribute__((always_inline)) inline SizeEstimate estimate_sizes(const char *fo
     // The C library's strlen finds the end fastest; the counts then run over
     // known bounds.
     const size_t len = strlen(format);
-    const EstimateCounts counts = count_size_bytes(format, format + len);
-    const size_t b = 1 + counts.braces_and_newlines;
+    const MarkCounts counts = count_size_bytes(format, format + len);
+    const size_t braces_and_newlines = counts.marks - counts.percents;
+    const size_t b = 1 + braces_and_newlines;
     const size_t fields = 2 * b + 1;
     const size_t specs = 2 * b + 2 * counts.percents + 3;
     return {len, static_cast<uint32_t>(fields < VEL_MAX_RECORDS ? fields : VEL_MAX_RECORDS),
             static_cast<uint32_t>(specs < VEL_MAX_RECORDS ? specs : VEL_MAX_RECORDS),
-            counts.braces_and_newlines == 0};
+            braces_and_newlines == 0};
 }
 
 } // namespace
@@ -2143,15 +2375,17 @@ extern "C" void vel_count_fields(vel_parse_handle * /*handle*/, const char *form
 
 namespace {
 
-void give_back(vel_parse_handle *handle, void *array) {
-    if (handle->free_fn != nullptr)
-        handle->free_fn(array);
+// The hooks are read from the handle once for each use below, for both
+// arrays: a hook does not change the handle's hooks while it runs.
+void give_back(vel_free_fn free_fn, void *array) {
+    if (free_fn != nullptr)
+        free_fn(array);
     else
         free(array);
 }
 
-void *obtain(vel_parse_handle *handle, size_t size) {
-    return handle->alloc_fn != nullptr ? handle->alloc_fn(nullptr, size) : realloc(nullptr, size);
+void *obtain(vel_alloc_fn alloc_fn, size_t size) {
+    return alloc_fn != nullptr ? alloc_fn(nullptr, size) : realloc(nullptr, size);
 }
 
 // True when record `rec` ends before the string does, i.e. the splitter
@@ -2164,9 +2398,10 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
 // The splitter may stop at a full array and still succeed; through the entry
 // that would silently drop text or conversions, so it fails instead.
 // `specs_lost` comes from the splitter: some field's spec list found no room.
-bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length, bool specs_lost) {
-    const uint32_t used = static_cast<uint32_t>(handle->field_next - handle->fields);
-    if (used == field_slots && used > 0 && stops_short(&handle->fields[used - 1], length)) {
+// The splitter used `used` of the `field_slots` records from `fields`.
+bool lost_records(vel_parse_handle *handle, const vel_field_rec *fields, uint32_t used,
+                  uint32_t field_slots, size_t length, bool specs_lost) {
+    if (used == field_slots && used > 0 && stops_short(&fields[used - 1], length)) {
         vel_parse_error(handle, "format string has too many records (max %u)",
                         static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
@@ -2179,38 +2414,52 @@ bool lost_records(vel_parse_handle *handle, uint32_t field_slots, size_t length,
     return false;
 }
 
-// Zeroes the records after the terminator (or after the last record, when
-// the array is full) and every spec slot after the last list.
-void clear_unused(vel_parse_handle *handle, uint32_t field_slots, uint32_t spec_slots) {
-    vel_field_rec *const fields_end = handle->fields + field_slots;
-    vel_field_rec *rest = handle->field_next;
-    if (rest < fields_end)
-        rest++; // the splitter wrote the terminator there
-    memset(rest, 0, static_cast<size_t>(fields_end - rest) * sizeof(vel_field_rec));
-    vel_spec_rec *const specs_end = handle->specs + spec_slots;
-    memset(handle->spec_next, 0,
-           static_cast<size_t>(specs_end - handle->spec_next) * sizeof(vel_spec_rec));
+// Zeroes the records from the terminator on (none, when the array is full)
+// and every spec slot after the last list: the arrays end at `fields_end`
+// and `specs_end`, the results at `field_next` and `spec_next`.  The
+// terminator, all zero already, is cleared again with the rest: that costs
+// less than a test of whether the splitter had room to write it.
+void clear_unused(vel_field_rec *field_next, vel_field_rec *fields_end, vel_spec_rec *spec_next,
+                  vel_spec_rec *specs_end) {
+    memset(field_next, 0, static_cast<size_t>(fields_end - field_next) * sizeof(vel_field_rec));
+    memset(spec_next, 0, static_cast<size_t>(specs_end - spec_next) * sizeof(vel_spec_rec));
 }
 
 } // namespace
 
 namespace {
 
-// What vel_parse_release does to a handle that is not null; inlined into the
-// parse entry, which starts with it.
-__attribute__((always_inline)) inline void release_arrays(vel_parse_handle *handle) {
+// Gives back the arrays of the handle's results, if any, and leaves the
+// members that name them to forget_arrays, or to the parse entry, which
+// writes them all anew when it obtains new arrays.
+__attribute__((always_inline)) inline void give_back_arrays(vel_parse_handle *handle) {
+    const vel_free_fn free_fn = handle->free_fn;
+    vel_spec_rec *const specs = handle->specs;
+    if (handle->fields != nullptr)
+        give_back(free_fn, handle->fields);
+    if (specs != nullptr)
+        give_back(free_fn, specs);
+}
+
+// After give_back_arrays: the handle as a release leaves it, each array that
+// was there gone with its count, and both cursors cleared.
+inline void forget_arrays(vel_parse_handle *handle) {
     if (handle->fields != nullptr) {
-        give_back(handle, handle->fields);
         handle->fields = nullptr;
         handle->field_count = 0;
     }
     if (handle->specs != nullptr) {
-        give_back(handle, handle->specs);
         handle->specs = nullptr;
         handle->spec_count = 0;
     }
     handle->field_next = nullptr;
     handle->spec_next = nullptr;
+}
+
+// What vel_parse_release does to a handle that is not null.
+inline void release_arrays(vel_parse_handle *handle) {
+    give_back_arrays(handle);
+    forget_arrays(handle);
 }
 
 } // namespace
@@ -2223,23 +2472,28 @@ extern "C" void vel_parse_release(vel_parse_handle *handle) {
 extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     if (handle == nullptr || format == nullptr)
         return -1;
-    release_arrays(handle);
+    // The previous results go back first.  The members that named them are
+    // written anew below, all six, or forgotten when no array is obtained.
+    give_back_arrays(handle);
 
     const SizeEstimate estimate = estimate_sizes(format);
     const size_t length = estimate.length;
     const uint32_t field_slots = estimate.field_slots;
     const uint32_t spec_slots = estimate.spec_slots;
 
+    const vel_alloc_fn alloc_fn = handle->alloc_fn;
     auto *fields =
-        static_cast<vel_field_rec *>(obtain(handle, field_slots * sizeof(vel_field_rec)));
+        static_cast<vel_field_rec *>(obtain(alloc_fn, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
         return -1;
     }
-    auto *specs = static_cast<vel_spec_rec *>(obtain(handle, spec_slots * sizeof(vel_spec_rec)));
+    auto *specs = static_cast<vel_spec_rec *>(obtain(alloc_fn, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
+        forget_arrays(handle);
         vel_parse_error(handle, "vel_parse_format: out of memory");
-        give_back(handle, fields);
+        give_back(handle->free_fn, fields);
         return -1;
     }
 
@@ -2254,14 +2508,22 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
     // what it leaves unused is cleared, once, after it: the caller still
     // finds both arrays all zero beyond the results.
     bool specs_lost = false;
-    if (!too_long(handle, length) &&
-        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) >= 0 &&
-        !lost_records(handle, field_slots, length, specs_lost)) {
-        clear_unused(handle, field_slots, spec_slots);
-        handle->field_count = static_cast<uint32_t>(handle->field_next - handle->fields);
-        handle->spec_count = static_cast<uint32_t>(handle->spec_next - handle->specs);
-        return 0;
+    if (too_long(handle, length) ||
+        split_fields<true>(handle, format, format + length, &specs_lost, estimate.no_breaks) < 0) {
+        vel_parse_release(handle);
+        return -1;
     }
-    vel_parse_release(handle);
-    return -1;
+    // The cursors are read once: the handle is memory that the clearing
+    // could reach, for all the compiler knows.
+    vel_field_rec *const field_next = handle->field_next;
+    vel_spec_rec *const spec_next = handle->spec_next;
+    const auto fields_used = static_cast<uint32_t>(field_next - fields);
+    if (lost_records(handle, fields, fields_used, field_slots, length, specs_lost)) {
+        vel_parse_release(handle);
+        return -1;
+    }
+    clear_unused(field_next, fields + field_slots, spec_next, specs + spec_slots);
+    handle->field_count = fields_used;
+    handle->spec_count = static_cast<uint32_t>(spec_next - specs);
+    return 0;
 }

@@ -24,6 +24,21 @@ EstimateCounts plain_count(const std::string &s) {
 
 using Kernel = EstimateCounts (*)(const char *, const char *);
 
+// A kernel that counts the three marks together, and '%', in the form the
+// others count in.
+template <MarkCounts (*Count)(const char *, const char *)>
+EstimateCounts apart(const char *p, const char *end) {
+    const MarkCounts n = Count(p, end);
+    return {n.marks - n.percents, n.percents};
+}
+
+#if defined(VEL_SIMD_AVX2_COUNT)
+// The AVX2 count, which takes the length, called as the others are.
+MarkCounts avx2_to_end(const char *p, const char *end) {
+    return count_size_bytes_avx2(p, static_cast<size_t>(end - p));
+}
+#endif
+
 struct NamedKernel {
     const char *name;
     Kernel count;
@@ -32,7 +47,7 @@ struct NamedKernel {
 
 std::vector<NamedKernel> size_kernels() {
     std::vector<NamedKernel> kernels = {{"scalar", count_size_bytes_scalar, 0},
-                                        {"chosen", count_size_bytes, 0}};
+                                        {"chosen", apart<count_size_bytes>, 0}};
 #if defined(VEL_SIMD_SSE2)
     kernels.push_back({"sse2", count_size_bytes_sse2, 16});
 #endif
@@ -41,8 +56,8 @@ std::vector<NamedKernel> size_kernels() {
 #endif
 #if defined(VEL_SIMD_AVX2_COUNT)
     // A processor without AVX2 cannot run that kernel; the others still run.
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", count_size_bytes_avx2, 32});
+    if (has_avx2())
+        kernels.push_back({"avx2", apart<avx2_to_end>, 16});
 #endif
     return kernels;
 }
@@ -75,8 +90,10 @@ TEST(SizeCountKernels, EachByteClassAtEveryOffset) {
 
 TEST(SizeCountKernels, AroundTheRoundsOfLongStrings) {
     // Rounds of the 16-byte counts end after 252 or 255 blocks (4032 or 4080
-    // bytes), of the 32-byte count after 255 blocks (8160 bytes).
-    for (const size_t length : {size_t{4080}, size_t{4096}, size_t{8161}, size_t{20000}}) {
+    // bytes), of the 32-byte count after at most 252 blocks (8064 bytes) and
+    // before its last part of at most four blocks and the last 32 bytes.
+    for (const size_t length :
+         {size_t{4080}, size_t{4096}, size_t{8161}, size_t{8225}, size_t{20000}}) {
         for (const size_t base : {size_t{0}, size_t{3900}, size_t{8000}, length - 200}) {
             for (size_t at = base; at < base + 200 && at < length; at++) {
                 std::string s(length, 'x');
@@ -97,6 +114,36 @@ TEST(SizeCountKernels, EveryByteOneClassAcrossRounds) {
         for (const char mark : {'{', '\n', '%'}) {
             SCOPED_TRACE(std::to_string(length) + " of '" + std::string(1, mark) + "'");
             expect_counts(std::string(length, mark));
+        }
+    }
+}
+
+TEST(SizeCountKernels, EveryLengthWithMarksAtItsEnds) {
+    // Whatever the length, the rounds and the last part meet without a gap,
+    // an overlap or a load past the end.
+    for (size_t length = 1; length <= 1100; length++) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::string s(length, 'x');
+        for (const size_t at : {size_t{0}, length / 2, length - 2, length - 1})
+            if (at < length)
+                s[at] = "{\n%"[at % 3];
+        expect_counts(s);
+    }
+}
+
+TEST(SizeCountKernels, EveryByteValueAmongMarks) {
+    // Bytes that share a low or high half with '{', newline or '%', and bytes
+    // from 0x80 up, count as nothing, next to marks or alone.
+    for (int value = 1; value < 256; value++) {
+        const char c = static_cast<char>(value);
+        for (const size_t length : {size_t{16}, size_t{31}, size_t{32}, size_t{95}, size_t{161},
+                                    size_t{300}, size_t{8300}}) {
+            SCOPED_TRACE("byte " + std::to_string(value) + ", length " + std::to_string(length));
+            std::string mixed(length, c);
+            for (size_t at = 1; at < length; at += 3)
+                mixed[at] = "{\n%"[at % 3];
+            expect_counts(std::string(length, c));
+            expect_counts(mixed);
         }
     }
 }
