@@ -209,6 +209,9 @@ constexpr descriptor_classes make_descriptor_classes() noexcept {
 
 inline constexpr descriptor_classes descriptor_class = make_descriptor_classes();
 
+// The conversion characters, which end a conversion and take it.
+inline constexpr std::string_view conversion_characters = "diouxXDOUeEfFgGaAcCsSpm";
+
 // The bytes that may end a conversion: its conversion characters, which
 // the zero byte joins, and the two it rejects ('n', 'v').
 enum class conversion_byte : std::uint8_t { other, conversion, unsupported };
@@ -221,7 +224,7 @@ constexpr conversion_classes make_conversion_classes() noexcept {
     conversion_classes t{};
     for (auto &k : t.kind)
         k = conversion_byte::other;
-    for (const char c : std::string_view("diouxXDOUeEfFgGaAcCsSpm"))
+    for (const char c : conversion_characters)
         t.kind[static_cast<unsigned char>(c)] = conversion_byte::conversion;
     t.kind[0] = conversion_byte::conversion;
     t.kind[std::uint8_t{'n'}] = t.kind[std::uint8_t{'v'}] = conversion_byte::unsupported;
@@ -241,7 +244,7 @@ struct quick_classes {
 
 constexpr quick_classes make_quick_classes() noexcept {
     quick_classes t{};
-    for (const char c : std::string_view("diouxXDOUeEfFgGaAcCsSpm"))
+    for (const char c : conversion_characters)
         t.kind[static_cast<unsigned char>(c)] = quick_byte::conversion;
     for (unsigned c = '0'; c <= '9'; c++)
         t.kind[c] = quick_byte::digit;
