@@ -18,6 +18,20 @@ bool is_identifier(std::string_view s) {
     return true;
 }
 
+// A whole number from 1 to 9999, written in decimal digits only.
+bool small_count(std::string_view digits, unsigned &n) {
+    unsigned value = 0;
+    bool ok = !digits.empty() && digits.size() <= 4;
+    for (const char c : digits) {
+        ok = ok && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!ok || value == 0)
+        return false;
+    n = value;
+    return true;
+}
+
 // A name, or C++ names joined by "::" ("ns::emit", "::emit").
 bool is_function_name(std::string_view s) {
     if (s.starts_with("::"))
@@ -42,19 +56,11 @@ bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) 
     f.name = std::string(text.substr(0, colon));
     f.argument = 0;
     if (colon != std::string_view::npos) {
-        const std::string_view digits = text.substr(colon + 1);
-        unsigned long n = 0;
-        bool ok = !digits.empty() && digits.size() <= 4;
-        for (const char c : digits) {
-            ok = ok && c >= '0' && c <= '9';
-            n = n * 10 + static_cast<unsigned long>(c - '0');
-        }
-        if (!ok || n == 0) {
+        if (!small_count(text.substr(colon + 1), f.argument)) {
             error = "--function '" + std::string(text) +
                     "': the argument number must be a whole number from 1 to 9999";
             return false;
         }
-        f.argument = static_cast<unsigned>(n);
     }
     if (!is_function_name(f.name)) {
         error = "--function '" + std::string(text) + "': '" + f.name + "' is not a function name";
@@ -125,17 +131,10 @@ bool set_color(const std::string &value, Options &o, std::string &error) {
 }
 
 bool set_jobs(const std::string &value, Options &o, std::string &error) {
-    unsigned long n = 0;
-    bool ok = !value.empty() && value.size() <= 4;
-    for (const char c : value) {
-        ok = ok && c >= '0' && c <= '9';
-        n = n * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (!ok || n == 0) {
+    if (!small_count(value, o.jobs)) {
         error = "--jobs takes a whole number from 1 to 9999, not '" + value + "'";
         return false;
     }
-    o.jobs = static_cast<unsigned>(n);
     return true;
 }
 

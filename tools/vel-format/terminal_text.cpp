@@ -48,29 +48,27 @@ size_t control_length(std::string_view text, size_t at) {
 
 std::string terminal_text(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    // Printable ASCII, the common case, is kept as it is.
-    if (std::all_of(text.begin(), text.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return (b >= 0x20 && b < 0x7f) || b == '\t';
-        }))
-        return std::string(text);
+    // Bytes that are kept are copied a run at a time, so that printable
+    // text, the common case, is one copy.
     std::string out;
     out.reserve(text.size());
+    size_t kept = 0; // where the run of kept bytes not yet copied begins
     for (size_t i = 0; i < text.size();) {
         size_t n = control_length(text, i);
         if (n == 0) {
-            const size_t keep = std::max<size_t>(utf8_length(text, i), 1);
-            out += text.substr(i, keep);
-            i += keep;
+            i += std::max<size_t>(utf8_length(text, i), 1);
             continue;
         }
+        out += text.substr(kept, i - kept);
         for (; n > 0; n--, i++) {
             const auto b = static_cast<unsigned char>(text[i]);
             out += "\\x";
             out += hex[b >> 4];
             out += hex[b & 0xf];
         }
+        kept = i;
     }
+    out += text.substr(kept);
     return out;
 }
 
