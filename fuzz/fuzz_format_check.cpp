@@ -272,41 +272,12 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
     FUZZ_CHECK(!"a problem of no kind");
 }
 
-// The reports of one parse as "E:" / "W:" lines.  Every line is held to a
-// message form below, so the catalogue test of Reports would only repeat
-// that, at a cost that long strings with thousands of reports notice.
-struct Lines {
-    std::vector<std::string> lines;
-
-    void attach(vel_parse_handle &h) {
-        h.error_fn = &Lines::on_error;
-        h.error_opaque = this;
-        h.warn_fn = &Lines::on_warning;
-        h.warn_opaque = this;
-    }
-    static int on_error(void *opaque, const char *format, ...) {
-        va_list args;
-        va_start(args, format);
-        static_cast<Lines *>(opaque)->add("E:", format, args);
-        va_end(args);
-        return 0;
-    }
-    static int on_warning(void *opaque, const char *format, ...) {
-        va_list args;
-        va_start(args, format);
-        static_cast<Lines *>(opaque)->add("W:", format, args);
-        va_end(args);
-        return 0;
-    }
-    void add(const char *kind, const char *format, va_list args) {
-        FUZZ_CHECK(strcmp(format, "%s") == 0);
-        lines.push_back(kind + std::string(va_arg(args, const char *)));
-    }
-};
-
 void compare(const char *s, uint32_t flags) {
     const size_t n = strlen(s);
-    Lines reports;
+    // Every line is held to a message form below, so the catalogue test
+    // would only repeat that.
+    Reports reports;
+    reports.check_catalogue = false;
     vel_parse_handle h{};
     reports.attach(h);
     h.flags = flags;

@@ -119,8 +119,12 @@ inline bool in_catalogue(const char *msg) {
 
 // Collects reports as "E:" / "W:" lines, checking that each one arrives as
 // ("%s", message) with at most VEL_MSG_MAX - 1 bytes and is a known message.
+// A harness that holds every line to its own message form clears
+// check_catalogue, since the catalogue search costs most of the time on long
+// strings with thousands of reports.
 struct Reports {
     std::vector<std::string> lines;
+    bool check_catalogue = true;
 
     void attach(vel_parse_handle &h) {
         h.error_fn = &Reports::on_error;
@@ -151,7 +155,7 @@ struct Reports {
         const char *msg = va_arg(args, const char *);
         FUZZ_CHECK(msg != nullptr);
         FUZZ_CHECK(strlen(msg) <= VEL_MSG_MAX - 1);
-        FUZZ_CHECK(in_catalogue(msg));
+        FUZZ_CHECK(!check_catalogue || in_catalogue(msg));
         // Only the name checks warn.
         FUZZ_CHECK((kind[0] == 'W') ==
                    (strncmp(msg, "field name", 10) == 0 || strncmp(msg, "use hyphens", 11) == 0));
