@@ -1,11 +1,14 @@
 // The source scanner of vel-format with a few watched names, from bytes to
 // every printer: each string's byte map stays within the input, problems
-// come in the order of the input, the faster path of a file without watched
-// names finds exactly the problems of the general path, and no printed line
-// can drive a terminal.
+// and comments come in the order of the input, the faster path of a file
+// without watched names finds exactly the problems and comments of the
+// general path (suppression markers are read from the faster path's), the
+// markers of each comment stand inside it, and no printed line can drive a
+// terminal.
 #include "fuzz_tool_support.hpp"
 
 #include "source_scanner.hpp"
+#include "suppressions.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -33,9 +36,16 @@ class Collect : public ScanSink {
     void settled(size_t offset) override {
         settled_ = std::max(settled_, offset);
     }
+    void comment(size_t begin, size_t end) override {
+        FUZZ_CHECK(begin <= end && end <= size_);
+        FUZZ_CHECK(begin >= settled_);
+        FUZZ_CHECK(comments.empty() || begin > comments.back().second);
+        comments.emplace_back(begin, end);
+    }
 
     std::vector<FoundString> strings;
     std::vector<std::string> problems;
+    std::vector<std::pair<size_t, size_t>> comments;
 
   private:
     size_t size_;
@@ -55,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     scan_source(input, watched, all);
     for (const FoundString &found : all.strings)
         vel_fuzz::check_and_print(input, found);
+    for (const auto &[begin, end] : all.comments) {
+        for (const Marker &m : read_markers(text, begin, end)) {
+            FUZZ_CHECK(m.offset >= begin && m.offset < end);
+            FUZZ_CHECK(text.compare(m.offset, 11, "vel-format:") == 0);
+            FUZZ_CHECK(m.problem.empty() || m.rules.empty());
+        }
+    }
 
     // A name that does not occur takes the faster path; it must see the
     // problems the general path sees.
@@ -66,8 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         scan_source(input, absent, general, true);
         FUZZ_CHECK(fast.strings.empty() && general.strings.empty());
         FUZZ_CHECK(fast.problems == general.problems);
-        // Watching names changes what is found, never the problems of the text.
+        FUZZ_CHECK(fast.comments == general.comments);
+        // Watching names changes what is found, never the problems or the
+        // comments of the text.
         FUZZ_CHECK(all.problems == general.problems);
+        FUZZ_CHECK(all.comments == general.comments);
     }
     return 0;
 }

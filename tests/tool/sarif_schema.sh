@@ -29,7 +29,8 @@ sarif() { LC_ALL=C "$tool" check --format=sarif --style --function vel_emit "$@"
 
 sarif placement.fmt ./tree/../literals.c "$here/fixtures/calls.c" >"$work/log.json"
 sarif empty.fmt >"$work/empty.json"
-for log in "$work/log.json" "$work/empty.json"; do
+sarif markers.c markers.fmt >"$work/markers.json" # warnings of the rule "suppression"
+for log in "$work/log.json" "$work/empty.json" "$work/markers.json"; do
     if ! "$python" - "$here/sarif-2.1.0-rtm.5.json" "$log" <<'PY'; then
 import json, sys
 import jsonschema

@@ -186,7 +186,8 @@ class FileChecker : public ScanSink {
         totals_.files++;
         input_ = std::make_unique<Input>(shown, std::move(data));
         const bool source = is_source_path(e.path);
-        suppressions_ = find_suppressions(input_->data(), source);
+        suppressions_ = find_suppressions(*input_, source);
+        markers_ = may_hold_markers(input_->data());
         if (source)
             scan_source(*input_, job_.settings->functions, *this);
         else
@@ -216,6 +217,22 @@ class FileChecker : public ScanSink {
     void note(Diagnostic n) override {
         if (o_.verbose)
             output_.err(print_note(place(*input_, std::move(n)), false));
+    }
+
+    // A malformed marker draws a warning where it stands; the well-formed
+    // ones were found before the scan, as a marker may follow what it
+    // suppresses.
+    void comment(size_t begin, size_t end) override {
+        if (!markers_)
+            return;
+        for (Marker &m : read_markers(input_->data(), begin, end)) {
+            if (m.problem.empty())
+                continue;
+            Diagnostic d =
+                Diagnostic::of_input(vel::severity::warning, m.offset, std::move(m.problem));
+            d.rule = &suppression_rule();
+            problem(std::move(d));
+        }
     }
 
     void settled(size_t offset) override {
@@ -347,6 +364,7 @@ class FileChecker : public ScanSink {
     uint32_t flags_;
     std::unique_ptr<Input> input_;
     Suppressions suppressions_;
+    bool markers_ = false; // the input may hold markers
     std::vector<Item> pending_;
     std::map<uint64_t, size_t> occurrences_;
     Totals totals_;

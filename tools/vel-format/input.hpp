@@ -140,6 +140,10 @@ class ScanSink {
     virtual void string(FoundString found, size_t order) = 0;
     virtual void problem(Diagnostic problem) = 0;
     virtual void note(Diagnostic note) = 0;
+    // A comment, whose text without its delimiters ("//", "/*" and "*/",
+    // or a text file's leading '#') stands at input offsets [begin, end),
+    // line splices and all.  An unterminated block comment is none.
+    virtual void comment(size_t /*begin*/, size_t /*end*/) {}
     // Nothing more will come with an order below `offset`.
     virtual void settled(size_t offset) = 0;
 };

@@ -33,6 +33,10 @@ constexpr Rule rules[] = {
     {"source", "Unreadable source",
      "The input itself cannot be read as written: an unterminated comment or literal, a "
      "malformed escape sequence or raw string delimiter."},
+    {"suppression", "Malformed suppression marker",
+     "A comment holds 'vel-format:' at the start of a word but no well-formed marker: not "
+     "'vel-format: ignore' or 'vel-format: ignore[RULE,...]' naming known rules, so it "
+     "suppresses nothing."},
     {"other", "Other parser report", "Any other report of the parser."},
 };
 
@@ -48,6 +52,7 @@ enum RuleIndex {
     humanize,
     limit,
     source,
+    suppression,
     other
 };
 
@@ -96,6 +101,18 @@ const Rule &rule_for_message(std::string_view message) {
 
 const Rule &source_rule() {
     return rules[source];
+}
+
+const Rule &suppression_rule() {
+    return rules[suppression];
+}
+
+const Rule *find_rule(std::string_view id) {
+    for (const Rule &r : rules) {
+        if (id == r.id)
+            return &r;
+    }
+    return nullptr;
 }
 
 const Rule *all_rules(size_t &count) {

@@ -19,6 +19,13 @@ const Rule &rule_for_message(std::string_view message);
 // escape sequences).
 const Rule &source_rule();
 
+// The rule of the warnings on comments that hold a malformed suppression
+// marker.
+const Rule &suppression_rule();
+
+// The rule whose id is `id`, or null.
+const Rule *find_rule(std::string_view id);
+
 // Every rule, in a fixed order, for the SARIF rule table.
 const Rule *all_rules(size_t &count);
 

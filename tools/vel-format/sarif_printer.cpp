@@ -61,7 +61,7 @@ std::string working_directory() {
 
 const char *rule_level(const Rule &r) {
     const std::string_view id = r.id;
-    return id == "field-name" || id == "name-style" ? "warning" : "error";
+    return id == "field-name" || id == "name-style" || id == "suppression" ? "warning" : "error";
 }
 
 } // namespace

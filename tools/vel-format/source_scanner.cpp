@@ -423,9 +423,18 @@ class Scanner {
     /* -- lexing -- */
 
     void skip_line_comment() {
+        const size_t text = i_ + 2;
         const void *nl = std::memchr(s_.data() + i_, '\n', s_.size() - i_);
         i_ = nl == nullptr ? s_.size()
                            : static_cast<size_t>(static_cast<const char *>(nl) - s_.data());
+        comment(text, i_);
+    }
+
+    // The sink may report a problem of the comment (a malformed marker), so
+    // the next settle() lets it out.
+    void comment(size_t from, size_t to) {
+        sink_.comment(logical_.at(from), logical_.at(to));
+        unsettled_ = true;
     }
 
     void skip_block_comment() {
@@ -447,6 +456,7 @@ class Scanner {
             i_ = s_.size();
             return;
         }
+        comment(opened + 2, static_cast<size_t>(close - d));
         i_ = static_cast<size_t>(close - d) + 2;
     }
 
@@ -1204,7 +1214,7 @@ class Scanner {
     // Where no watched name occurs, no call can be found: the tokens then
     // need no reading, and only the problems of the text are looked for.
     bool problems_only_;
-    bool unsettled_ = false; // problems reported since the last settle()
+    bool unsettled_ = false; // problems or comments reported since the last settle()
     size_t boundary_ = 0;    // where the last token the faster path lexed ends
     size_t start_ = 0;       // after a byte-order mark
     size_t i_ = 0;

@@ -37,8 +37,9 @@ std::string_view inttypes_macro(std::string_view name);
 //   to literals, defined earlier in the file with string-literal
 //   initialisers, that the argument names (checked once, where it stands).
 // Declarations and definitions of the functions are not calls.  Any other
-// argument is passed over with a note.  Nothing is kept of the input but
-// what open watched calls and literal initialisers hold.
+// argument is passed over with a note.  Each comment goes to
+// `sink.comment()` as it is read.  Nothing is kept of the input but what
+// open watched calls and literal initialisers hold.
 //
 // A text in which no watched name occurs can hold no call, so only its
 // problems are looked for, on a faster path; `read_all` takes the general

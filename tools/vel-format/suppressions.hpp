@@ -1,7 +1,21 @@
-// Comments that suppress diagnostics: "vel-format: ignore" on the line of a
-// diagnostic or the line before it, optionally naming rules,
-// "vel-format: ignore[name-style,field-name]".
+// Comments that suppress diagnostics.  A marker stands in a comment, as
+// found by the reader of the input (a source's "//" and "/* */" comments, a
+// text file's '#' lines), and covers the diagnostics of its own line and the
+// next:
+//
+//   marker := "vel-format:" blank* "ignore" ( end | space | blank* "[" list "]" ( end | space ) )
+//   list   := blank* rule blank* ( "," blank* rule blank* )*
+//
+// where "vel-format:" starts a word (no letter, digit, '_', '-', '.' or '/'
+// before it), `end` is the end of the comment, `space` any white space,
+// `blank` a space or a tab, and each rule a rule id ("name-style").  Without
+// a list it covers every rule.  A "vel-format:" that starts no well-formed
+// marker (an unknown rule, an empty or unclosed list, "ignored", anything
+// else after it) suppresses nothing and draws a warning of the rule
+// "suppression".
 #pragma once
+
+#include "input.hpp"
 
 #include <cstddef>
 #include <map>
@@ -11,21 +25,35 @@
 
 namespace vel_tool {
 
-class Suppressions {
-  public:
-    // True when a comment on `line` or the line before suppresses the rule.
-    bool covers(size_t line, std::string_view rule) const;
-
-    // Records a comment on `line` naming `rules` (none: every rule).
-    void add(size_t line, std::vector<std::string> rules);
-
-  private:
-    std::map<size_t, std::vector<std::string>> lines_; // an empty list: every rule
+// One "vel-format:" at the start of a word in a comment.
+struct Marker {
+    size_t offset = 0;                   // input offset of its "vel-format:"
+    std::vector<std::string_view> rules; // the ids it names (of the rule table); none: every rule
+    std::string problem;                 // why it suppresses nothing; empty when it is well formed
 };
 
-// The suppressions of an input.  In a C/C++ source the words stand in a
-// comment: after "//" or "/*" on their line, or on a line of a block comment
-// that starts with '*'.  In a text file they stand on a '#' line.
-Suppressions find_suppressions(std::string_view data, bool source);
+// False when `data` holds no "vel-format:", so that no comment in it can
+// hold a marker.
+bool may_hold_markers(std::string_view data);
+
+// The markers of the comment whose text is data[begin, end).
+std::vector<Marker> read_markers(std::string_view data, size_t begin, size_t end);
+
+class Suppressions {
+  public:
+    // True when a marker on `line` or the line before suppresses the rule.
+    bool covers(size_t line, std::string_view rule) const;
+
+    // Records a marker on `line` naming `rules` (none: every rule).
+    void add(size_t line, std::vector<std::string_view> rules);
+
+  private:
+    std::map<size_t, std::vector<std::string_view>> lines_; // an empty list: every rule
+};
+
+// The suppressions of an input: the well-formed markers in the comments of a
+// C/C++ source (`source`) or of a text file.  The comments are those the
+// input's reader finds, so that a marker in a string literal is none.
+Suppressions find_suppressions(const Input &input, bool source);
 
 } // namespace vel_tool

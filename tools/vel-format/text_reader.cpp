@@ -27,10 +27,12 @@ void decode_line(std::string_view text, size_t base, FoundString &found,
     found.end = base + text.size();
 }
 
-void read_text_lines(const Input &input, ScanSink &sink) {
-    const std::string_view data = input.data();
+namespace {
+
+// Calls `each(from, line, next)` for every line of `data`: its input offset,
+// its text without the line end, and the offset of the next line.
+template <typename Each> void for_each_line(std::string_view data, Each each) {
     size_t from = byte_order_mark_size(data);
-    std::vector<Diagnostic> problems;
     while (from < data.size()) {
         size_t to = data.find('\n', from);
         const size_t next = to == std::string_view::npos ? data.size() : to + 1;
@@ -39,7 +41,27 @@ void read_text_lines(const Input &input, ScanSink &sink) {
         std::string_view line = data.substr(from, to - from);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!line.empty() && line.front() != '#') {
+        each(from, line, next);
+        from = next;
+    }
+}
+
+} // namespace
+
+void read_text_comments(const Input &input, ScanSink &sink) {
+    for_each_line(input.data(), [&](size_t from, std::string_view line, size_t) {
+        if (!line.empty() && line.front() == '#')
+            sink.comment(from + 1, from + line.size());
+    });
+}
+
+void read_text_lines(const Input &input, ScanSink &sink) {
+    std::vector<Diagnostic> problems;
+    for_each_line(input.data(), [&](size_t from, std::string_view line, size_t next) {
+        if (!line.empty() && line.front() == '#') {
+            sink.comment(from + 1, from + line.size());
+            sink.settled(next);
+        } else if (!line.empty()) {
             FoundString found;
             problems.clear();
             decode_line(line, from, found, problems);
@@ -56,8 +78,7 @@ void read_text_lines(const Input &input, ScanSink &sink) {
             }
             sink.settled(next);
         }
-        from = next;
-    }
+    });
     sink.settled(SIZE_MAX);
 }
 

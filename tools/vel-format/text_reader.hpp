@@ -9,8 +9,11 @@ namespace vel_tool {
 // format string; a line of blanks is a format string like any other.  A
 // carriage return before the line end is dropped.  An unknown escape such
 // as "\}" stands for itself, backslash included.  Each line is handed to
-// `sink` as it is read.
+// `sink` as it is read, a '#' line as a comment.
 void read_text_lines(const Input &input, ScanSink &sink);
+
+// Hands `sink` the comments ('#' lines) of a text file alone.
+void read_text_comments(const Input &input, ScanSink &sink);
 
 // Decodes the C escapes of one line or argument into `found`, whose origins are
 // `base` plus the index in `text`; problems go to `problems`.
