@@ -4,6 +4,7 @@
 #include "capture.hpp"
 #include "dump.hpp"
 #include "members.hpp"
+#include "page_edge.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ struct Split {
 
     int run(const std::string &s) {
         return vel_parse_fields(&h, s.c_str(), s.size());
+    }
+    int run(const char *s, size_t length) {
+        return vel_parse_fields(&h, s, length);
     }
 
     size_t produced() const {
@@ -248,6 +252,72 @@ TEST(Splitter, FailuresReportAndLeaveTheCursorWhereItWas) {
         EXPECT_EQ(s.cap.messages, c.messages);
         EXPECT_EQ(s.h.field_next, s.fields.data());
         EXPECT_TRUE(s.guards_intact());
+    }
+}
+
+// A field whose content or format text starts at the zero byte, or whose
+// parts end just before it, in strings shorter and longer than 16 bytes: the
+// zero byte is the last byte before an inaccessible page, or the first byte
+// right after one, so that a read past the string's end or before its start
+// faults.  A '}' before the field must not be taken for one after it.
+TEST(Splitter, FieldsAtTheStringsEndsBesideInaccessiblePages) {
+    const struct {
+        std::string input;
+        int result;
+        std::vector<std::string> records; // when it succeeds
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"ddddddddddddd}{:", -1, {}, {"error: missing closing '}': ddddddddddddd}{:"}},
+        {"ddddddddddddddddddddddddddddd}{:",
+         -1,
+         {},
+         {"error: missing closing '}': ddddddddddddddddddddddddddddd}{:"}},
+        // The format text starts at the zero byte after a content that a
+        // backslash made the scan go on from.
+        {"dddddddddd}{:\\a/", -1, {}, {"error: missing closing '}': dddddddddd}{:\\a/"}},
+        {"ddddddddddddd}/{:a/", -1, {}, {"error: missing closing '}': ddddddddddddd}/{:a/"}},
+        {"}{:", -1, {}, {"error: missing closing '}': }{:"}},
+        {"0123456789abcdef{:a/b\\", -1, {}, {"error: backslash at the end of string"}},
+        {"ddddddddddddd}{:a}",
+         0,
+         {"+ flags=0x0 start=0 content=0/14 format=-1/0 encoding=-1/0 end=14 text_len=0 "
+          "number=0 specs=0",
+          "V flags=0x0 start=15 content=16/1 format=-2/2 encoding=-1/0 end=18 text_len=2 "
+          "number=0 specs=1 [s 0/2]"},
+         {}},
+        {"dddddddddddd}{:a/}",
+         0,
+         {"+ flags=0x0 start=0 content=0/13 format=-1/0 encoding=-1/0 end=13 text_len=0 "
+          "number=0 specs=0",
+          "V flags=0x0 start=14 content=15/1 format=17/0 encoding=-1/0 end=18 text_len=3 "
+          "number=0 specs=0 []"},
+         {}},
+        {"{:a}",
+         0,
+         {"V flags=0x0 start=1 content=2/1 format=-2/2 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+        {"ab{:x/%d}",
+         0,
+         {"+ flags=0x0 start=0 content=0/2 format=-1/0 encoding=-1/0 end=2 text_len=0 number=0 "
+          "specs=0",
+          "V flags=0x0 start=3 content=4/1 format=6/2 encoding=-1/0 end=9 text_len=5 number=0 "
+          "specs=1 [d 0/2]"},
+         {}},
+    };
+    vel_test::PageEdge edge(64);
+    for (const auto &c : cases) {
+        for (const bool at_end : {true, false}) {
+            SCOPED_TRACE(c.input + (at_end ? " (zero byte before a page)" : " (after a page)"));
+            const char *input =
+                at_end ? edge.string_at_end(c.input) : edge.string_at_start(c.input);
+            ASSERT_NE(input, nullptr);
+            Split s(8, 8);
+            EXPECT_EQ(s.run(input, c.input.size()), c.result);
+            EXPECT_EQ(s.cap.messages, c.messages);
+            EXPECT_EQ(s.records(), c.records);
+            EXPECT_TRUE(s.guards_intact());
+        }
     }
 }
 
