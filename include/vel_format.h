@@ -222,8 +222,9 @@ void vel_count_fields(vel_parse_handle *handle, const char *format, size_t *leng
  * it when there is room.  Reaching the capacity stops the pass without a
  * message.  A `length` or a string longer than VEL_MAX_FORMAT_LEN fails with
  * "format string too long (max 32000 bytes, len N)" before any record is
- * written: N is `length` when that is too long, else the string's length.
- * Returns 0, or -1 after reporting why. */
+ * written: N is `length` when that is too long, and the string is then not
+ * read; else the string is measured no further than VEL_MAX_FORMAT_LEN + 1
+ * bytes, and N is that bound.  Returns 0, or -1 after reporting why. */
 int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length);
 
 /* Parses the format text [text, end) into spec records from the handle's

@@ -2334,11 +2334,15 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
 extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
     if (handle == nullptr || format == nullptr)
         return -1;
+    // A `length` past the limit fails before the string is read.
+    if (too_long(handle, length))
+        return -1;
     // The pass stops at the zero byte whatever `length` says, so the string
     // itself must keep to the limit too: past it, offsets would wrap their
-    // 16-bit members.  The message then gives the string's true length.
-    const size_t actual = strlen(format);
-    if (too_long(handle, length) || too_long(handle, actual))
+    // 16-bit members.  It is measured no further than one byte past the
+    // limit, the length the message then gives.
+    const size_t actual = strnlen(format, VEL_MAX_FORMAT_LEN + 1);
+    if (too_long(handle, actual))
         return -1;
     return split_fields<false>(handle, format, format + actual);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -592,8 +593,8 @@ TEST(Splitter, LengthLimit) {
 }
 
 // A string longer than the limit fails as a long `length` does, whatever
-// `length` says, and the message gives the string's true length: its offsets
-// would not fit their 16-bit members.
+// `length` says, since its offsets would not fit their 16-bit members; the
+// message gives the 32001 bytes measured.
 TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
     const struct {
         std::string input;
@@ -601,9 +602,9 @@ TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
         const char *message;
     } cases[] = {
         {std::string(40000, 'a') + "{i:n/%s}", 10,
-         "error: format string too long (max 32000 bytes, len 40008)"},
+         "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(65534, 'a') + "{i:n/%s}", 10,
-         "error: format string too long (max 32000 bytes, len 65542)"},
+         "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(32001, 'a'), 0, "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(32001, 'a'), 32000,
          "error: format string too long (max 32000 bytes, len 32001)"},
@@ -626,6 +627,53 @@ TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
     Split ok(4, 4);
     EXPECT_EQ(vel_parse_fields(&ok.h, std::string(VEL_MAX_FORMAT_LEN, 'a').c_str(), 3), 0);
     EXPECT_EQ(ok.produced(), 1u);
+}
+
+// `length` is looked at before the string, and the string is measured no
+// further than one byte past the limit: the bytes here end at an inaccessible
+// page, most of them with no zero byte, so that a read past them faults.
+TEST(Splitter, LengthFirstThenAMeasureBoundedByTheLimit) {
+    const std::string past_limit(VEL_MAX_FORMAT_LEN + 1, 'a');
+    const struct {
+        const char *name;
+        std::string bytes; // placed as they are, no zero byte added
+        size_t length;
+        int result;
+        std::string message; // of a failure
+        size_t records;      // of a success
+    } cases[] = {
+        {"a length past the limit", "a", VEL_MAX_FORMAT_LEN + 1, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"the largest length", "a", SIZE_MAX, -1,
+         "error: format string too long (max 32000 bytes, len " + std::to_string(SIZE_MAX) + ")",
+         0},
+        {"32001 bytes, a short length", past_limit, 10, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"32001 bytes, length 0", past_limit, 0, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"40000 bytes, the longest length", std::string(40000, 'a'), VEL_MAX_FORMAT_LEN, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"the longest string, a short length", std::string(VEL_MAX_FORMAT_LEN, 'a') + '\0', 10, 0,
+         "", 1},
+        {"a short string, a longer length", std::string("ab{:x}\0", 7), 500, 0, "", 2},
+    };
+    vel_test::PageEdge edge(40000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *input = edge.at_end(c.bytes);
+        ASSERT_NE(input, nullptr);
+        Split s(4, 4, kGarbage);
+        EXPECT_EQ(s.run(input, c.length), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(s.cap.messages.empty());
+            EXPECT_EQ(s.produced(), c.records);
+            continue;
+        }
+        EXPECT_EQ(s.cap.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.h.field_next, s.fields.data());
+        for (const auto &r : s.fields)
+            EXPECT_TRUE(all_bytes(r, kGarbage));
+    }
 }
 
 TEST(Splitter, NullArgumentsFailQuietly) {
