@@ -161,7 +161,10 @@ typedef void *(*vel_alloc_fn)(void *ptr, size_t size);
 typedef void (*vel_free_fn)(void *ptr);
 
 /* Report callback.  Each report arrives as (opaque, "%s", message), the message
- * at most VEL_MSG_MAX - 1 bytes.  The result is ignored. */
+ * at most VEL_MSG_MAX - 1 bytes.  The result is ignored.  A callback, like an
+ * allocation hook, runs in the middle of a call on the handle: it must not
+ * parse with that handle or release it (the parse would go on using the
+ * arrays such a call frees), nor change its members. */
 typedef int (*vel_report_fn)(void *opaque, const char *format, ...) VEL_PRINTF_LIKE(2, 3);
 
 /* Owned by the caller; zero it, set what you need, and pass it to the calls.

@@ -28,6 +28,12 @@
  *
  * Threads: a parser serves one thread at a time; distinct parsers may be used
  * on distinct threads at once.  The lookups may be called from any thread.
+ *
+ * Hooks: the allocation hooks of the options, and whatever a report reaches
+ * while it is stored (operator new), run in the middle of a parse.  They must
+ * not move or destroy the parser; a parse() or reset() they call on it is
+ * refused (see result::refused()), since it would free the arrays under the
+ * parse that is running.
  */
 #ifndef VEL_FORMAT_HPP
 #define VEL_FORMAT_HPP
@@ -620,10 +626,16 @@ struct diagnostic {
 class result {
   public:
     [[nodiscard]] constexpr bool ok() const noexcept {
-        return ok_;
+        return state_ == state::parsed;
     }
     constexpr explicit operator bool() const noexcept {
-        return ok_;
+        return ok();
+    }
+    // Not ok(): the parser was in the middle of a parse already (the call
+    // came from one of its hooks), so this one did not run, and the parse
+    // that is running, its results and its reports are left alone.
+    [[nodiscard]] constexpr bool refused() const noexcept {
+        return state_ == state::refused;
     }
     // The reports of this parse, in the order they were made.
     constexpr span<diagnostic> diagnostics() const noexcept {
@@ -640,11 +652,12 @@ class result {
 
   private:
     friend class parser;
-    constexpr result(bool ok, const char *text, record_range records,
+    enum class state : unsigned char { parsed, failed, refused };
+    constexpr result(state st, const char *text, record_range records,
                      span<diagnostic> diagnostics) noexcept
-        : ok_(ok), text_(text), records_(records), diagnostics_(diagnostics) {}
+        : state_(st), text_(text), records_(records), diagnostics_(diagnostics) {}
 
-    bool ok_;
+    state state_;
     const char *text_;
     record_range records_;
     span<diagnostic> diagnostics_;
@@ -680,8 +693,9 @@ class parser {
         other.reset_handle();
         other.diagnostics_.clear();
     }
+    // Does nothing while either parser is in the middle of a parse.
     parser &operator=(parser &&other) noexcept {
-        if (this != &other) {
+        if (this != &other && !parsing_ && !other.parsing_) {
             vel_parse_release(&handle_);
             options_ = other.options_;
             handle_ = other.handle_;
@@ -695,15 +709,22 @@ class parser {
     // Parses a zero-terminated string, releasing the previous results first.
     // A null string fails without a report.  Only a parser that outlives the
     // call can parse: the result views the parser's arrays, so a temporary
-    // parser (vel::parser().parse(s)) is refused at compile time.
+    // parser (vel::parser().parse(s)) is refused at compile time.  A call
+    // from one of the parser's hooks during a parse is refused: its result
+    // is refused(), with no records and no reports.
     [[nodiscard]] result parse(const char *text) & {
+        if (parsing_)
+            return result(result::state::refused, text, record_range(), span<diagnostic>());
         diagnostics_.clear();
         handle_.error_opaque = this;
         handle_.warn_opaque = this;
+        parsing_ = true;
         const bool ok = vel_parse_format(&handle_, text) == 0;
+        parsing_ = false;
         if (!ok)
             vel_parse_release(&handle_); // a null string leaves the handle as it was
-        return result(ok, text, record_range(handle_.fields, ok ? handle_.field_count : 0, text),
+        return result(ok ? result::state::parsed : result::state::failed, text,
+                      record_range(handle_.fields, ok ? handle_.field_count : 0, text),
                       span<diagnostic>(diagnostics_.data(), diagnostics_.size()));
     }
     // The string must outlive the result; a temporary would not.
@@ -715,8 +736,11 @@ class parser {
     result parse(const char *) && = delete;
     result parse(const std::string &) && = delete;
 
-    // Releases the results of the last parse.
+    // Releases the results of the last parse; does nothing when called from
+    // one of the parser's hooks during a parse.
     void reset() noexcept {
+        if (parsing_)
+            return;
         vel_parse_release(&handle_);
         diagnostics_.clear();
     }
@@ -774,6 +798,7 @@ class parser {
     vel::options options_;
     vel_parse_handle handle_{};
     std::vector<diagnostic> diagnostics_;
+    bool parsing_ = false; // inside vel_parse_format: hooks may not reenter
 };
 
 } // namespace vel
