@@ -637,6 +637,12 @@ class result {
     [[nodiscard]] constexpr bool refused() const noexcept {
         return state_ == state::refused;
     }
+    // Not ok(): a report could not be stored for lack of memory, so the
+    // result fails, whatever the parse found.  diagnostics() holds the
+    // reports stored before and after the one lost.
+    [[nodiscard]] constexpr bool reports_lost() const noexcept {
+        return state_ == state::reports_lost;
+    }
     // The reports of this parse, in the order they were made.
     constexpr span<diagnostic> diagnostics() const noexcept {
         return diagnostics_;
@@ -652,7 +658,7 @@ class result {
 
   private:
     friend class parser;
-    enum class state : unsigned char { parsed, failed, refused };
+    enum class state : unsigned char { parsed, failed, refused, reports_lost };
     constexpr result(state st, const char *text, record_range records,
                      span<diagnostic> diagnostics) noexcept
         : state_(st), text_(text), records_(records), diagnostics_(diagnostics) {}
@@ -716,15 +722,19 @@ class parser {
         if (parsing_)
             return result(result::state::refused, text, record_range(), span<diagnostic>());
         diagnostics_.clear();
+        reports_lost_ = false;
         handle_.error_opaque = this;
         handle_.warn_opaque = this;
         parsing_ = true;
-        const bool ok = vel_parse_format(&handle_, text) == 0;
+        const bool parsed = vel_parse_format(&handle_, text) == 0;
         parsing_ = false;
+        const bool ok = parsed && !reports_lost_;
         if (!ok)
             vel_parse_release(&handle_); // a null string leaves the handle as it was
-        return result(ok ? result::state::parsed : result::state::failed, text,
-                      record_range(handle_.fields, ok ? handle_.field_count : 0, text),
+        const result::state st = ok              ? result::state::parsed
+                                 : reports_lost_ ? result::state::reports_lost
+                                                 : result::state::failed;
+        return result(st, text, record_range(handle_.fields, ok ? handle_.field_count : 0, text),
                       span<diagnostic>(diagnostics_.data(), diagnostics_.size()));
     }
     // The string must outlive the result; a temporary would not.
@@ -780,8 +790,9 @@ class parser {
         return 0;
     }
     // Runs inside the C library: nothing may unwind out of it, so a report
-    // that cannot be stored is dropped.  In a build without exceptions the
-    // allocation failure ends the program, as every other one does there.
+    // that cannot be stored is dropped, and the parse's result then fails as
+    // reports_lost().  In a build without exceptions the allocation failure
+    // ends the program, as every other one does there.
     VEL_PRINTF_LIKE(3, 0) void add(severity level, const char *format, va_list args) noexcept {
         char message[VEL_MSG_MAX];
         std::vsnprintf(message, sizeof message, format, args);
@@ -789,6 +800,7 @@ class parser {
         try {
             diagnostics_.push_back(diagnostic{level, message});
         } catch (...) {
+            reports_lost_ = true;
         }
 #else
         diagnostics_.push_back(diagnostic{level, message});
@@ -798,7 +810,8 @@ class parser {
     vel::options options_;
     vel_parse_handle handle_{};
     std::vector<diagnostic> diagnostics_;
-    bool parsing_ = false; // inside vel_parse_format: hooks may not reenter
+    bool parsing_ = false;      // inside vel_parse_format: hooks may not reenter
+    bool reports_lost_ = false; // a report of this parse could not be stored
 };
 
 } // namespace vel
