@@ -161,7 +161,10 @@ typedef void *(*vel_alloc_fn)(void *ptr, size_t size);
 typedef void (*vel_free_fn)(void *ptr);
 
 /* Report callback.  Each report arrives as (opaque, "%s", message), the message
- * at most VEL_MSG_MAX - 1 bytes.  The result is ignored. */
+ * at most VEL_MSG_MAX - 1 bytes.  The result is ignored.  A callback, like an
+ * allocation hook, runs in the middle of a call on the handle: it must not
+ * parse with that handle or release it (the parse would go on using the
+ * arrays such a call frees), nor change its members. */
 typedef int (*vel_report_fn)(void *opaque, const char *format, ...) VEL_PRINTF_LIKE(2, 3);
 
 /* Owned by the caller; zero it, set what you need, and pass it to the calls.
@@ -222,8 +225,9 @@ void vel_count_fields(vel_parse_handle *handle, const char *format, size_t *leng
  * it when there is room.  Reaching the capacity stops the pass without a
  * message.  A `length` or a string longer than VEL_MAX_FORMAT_LEN fails with
  * "format string too long (max 32000 bytes, len N)" before any record is
- * written: N is `length` when that is too long, else the string's length.
- * Returns 0, or -1 after reporting why. */
+ * written: N is `length` when that is too long, and the string is then not
+ * read; else the string is measured no further than VEL_MAX_FORMAT_LEN + 1
+ * bytes, and N is that bound.  Returns 0, or -1 after reporting why. */
 int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length);
 
 /* Parses the format text [text, end) into spec records from the handle's
@@ -258,10 +262,12 @@ const char *vel_parse_roles(vel_parse_handle *handle, const char *format, const 
 
 /* ---- Lookups and printable text ---- */
 
-/* Looks up `word` of `len` bytes (negative: up to its zero byte; a zero byte
- * ends it earlier too), white space around it dropped, in `table`.  Returns
- * the entry's value, or 0 when the word is not a name there.  Case-sensitive
- * and exact. */
+/* Looks up `word` of `len` bytes (negative: up to its zero byte), white space
+ * around it dropped, in `table`.  A `len` of 0 or more is the word's length:
+ * all `len` bytes must be readable, and a zero byte among them does not end
+ * the word, though a name followed at once by a zero byte still matches
+ * ("note\0xyz" finds 'N', "note \0" nothing).  Returns the entry's value, or
+ * 0 when the word is not a name there.  Case-sensitive and exact. */
 uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len);
 
 /* The long name of a role character, or NULL ('G', 0 and non-roles). */

@@ -28,6 +28,12 @@
  *
  * Threads: a parser serves one thread at a time; distinct parsers may be used
  * on distinct threads at once.  The lookups may be called from any thread.
+ *
+ * Hooks: the allocation hooks of the options, and whatever a report reaches
+ * while it is stored (operator new), run in the middle of a parse.  They must
+ * not move or destroy the parser; a parse() or reset() they call on it is
+ * refused (see result::refused()), since it would free the arrays under the
+ * parse that is running.
  */
 #ifndef VEL_FORMAT_HPP
 #define VEL_FORMAT_HPP
@@ -620,10 +626,22 @@ struct diagnostic {
 class result {
   public:
     [[nodiscard]] constexpr bool ok() const noexcept {
-        return ok_;
+        return state_ == state::parsed;
     }
     constexpr explicit operator bool() const noexcept {
-        return ok_;
+        return ok();
+    }
+    // Not ok(): the parser was in the middle of a parse already (the call
+    // came from one of its hooks), so this one did not run, and the parse
+    // that is running, its results and its reports are left alone.
+    [[nodiscard]] constexpr bool refused() const noexcept {
+        return state_ == state::refused;
+    }
+    // Not ok(): a report could not be stored for lack of memory, so the
+    // result fails, whatever the parse found.  diagnostics() holds the
+    // reports stored before and after the one lost.
+    [[nodiscard]] constexpr bool reports_lost() const noexcept {
+        return state_ == state::reports_lost;
     }
     // The reports of this parse, in the order they were made.
     constexpr span<diagnostic> diagnostics() const noexcept {
@@ -640,11 +658,12 @@ class result {
 
   private:
     friend class parser;
-    constexpr result(bool ok, const char *text, record_range records,
+    enum class state : unsigned char { parsed, failed, refused, reports_lost };
+    constexpr result(state st, const char *text, record_range records,
                      span<diagnostic> diagnostics) noexcept
-        : ok_(ok), text_(text), records_(records), diagnostics_(diagnostics) {}
+        : state_(st), text_(text), records_(records), diagnostics_(diagnostics) {}
 
-    bool ok_;
+    state state_;
     const char *text_;
     record_range records_;
     span<diagnostic> diagnostics_;
@@ -680,8 +699,9 @@ class parser {
         other.reset_handle();
         other.diagnostics_.clear();
     }
+    // Does nothing while either parser is in the middle of a parse.
     parser &operator=(parser &&other) noexcept {
-        if (this != &other) {
+        if (this != &other && !parsing_ && !other.parsing_) {
             vel_parse_release(&handle_);
             options_ = other.options_;
             handle_ = other.handle_;
@@ -695,15 +715,26 @@ class parser {
     // Parses a zero-terminated string, releasing the previous results first.
     // A null string fails without a report.  Only a parser that outlives the
     // call can parse: the result views the parser's arrays, so a temporary
-    // parser (vel::parser().parse(s)) is refused at compile time.
+    // parser (vel::parser().parse(s)) is refused at compile time.  A call
+    // from one of the parser's hooks during a parse is refused: its result
+    // is refused(), with no records and no reports.
     [[nodiscard]] result parse(const char *text) & {
+        if (parsing_)
+            return result(result::state::refused, text, record_range(), span<diagnostic>());
         diagnostics_.clear();
+        reports_lost_ = false;
         handle_.error_opaque = this;
         handle_.warn_opaque = this;
-        const bool ok = vel_parse_format(&handle_, text) == 0;
+        parsing_ = true;
+        const bool parsed = vel_parse_format(&handle_, text) == 0;
+        parsing_ = false;
+        const bool ok = parsed && !reports_lost_;
         if (!ok)
             vel_parse_release(&handle_); // a null string leaves the handle as it was
-        return result(ok, text, record_range(handle_.fields, ok ? handle_.field_count : 0, text),
+        const result::state st = ok              ? result::state::parsed
+                                 : reports_lost_ ? result::state::reports_lost
+                                                 : result::state::failed;
+        return result(st, text, record_range(handle_.fields, ok ? handle_.field_count : 0, text),
                       span<diagnostic>(diagnostics_.data(), diagnostics_.size()));
     }
     // The string must outlive the result; a temporary would not.
@@ -715,8 +746,11 @@ class parser {
     result parse(const char *) && = delete;
     result parse(const std::string &) && = delete;
 
-    // Releases the results of the last parse.
+    // Releases the results of the last parse; does nothing when called from
+    // one of the parser's hooks during a parse.
     void reset() noexcept {
+        if (parsing_)
+            return;
         vel_parse_release(&handle_);
         diagnostics_.clear();
     }
@@ -756,8 +790,9 @@ class parser {
         return 0;
     }
     // Runs inside the C library: nothing may unwind out of it, so a report
-    // that cannot be stored is dropped.  In a build without exceptions the
-    // allocation failure ends the program, as every other one does there.
+    // that cannot be stored is dropped, and the parse's result then fails as
+    // reports_lost().  In a build without exceptions the allocation failure
+    // ends the program, as every other one does there.
     VEL_PRINTF_LIKE(3, 0) void add(severity level, const char *format, va_list args) noexcept {
         char message[VEL_MSG_MAX];
         std::vsnprintf(message, sizeof message, format, args);
@@ -765,6 +800,7 @@ class parser {
         try {
             diagnostics_.push_back(diagnostic{level, message});
         } catch (...) {
+            reports_lost_ = true;
         }
 #else
         diagnostics_.push_back(diagnostic{level, message});
@@ -774,6 +810,8 @@ class parser {
     vel::options options_;
     vel_parse_handle handle_{};
     std::vector<diagnostic> diagnostics_;
+    bool parsing_ = false;      // inside vel_parse_format: hooks may not reenter
+    bool reports_lost_ = false; // a report of this parse could not be stored
 };
 
 } // namespace vel

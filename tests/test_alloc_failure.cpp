@@ -1,14 +1,19 @@
 // Allocation failure inside vel_parse_format: for every allocation a parse
 // reaches, a hook that fails exactly that one.  Whatever fails, nothing stays
-// allocated, the handle is left empty, and the caller hears of it once.
+// allocated, the handle is left empty, and the caller hears of it once.  And
+// in the C++ interface, the failure of the operator new that stores a report.
 #include "capture.hpp"
+#include "failing_new.hpp"
 #include "hook_log.hpp"
 #include "vel_format.h"
+#include "vel_format.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +24,8 @@ using vel_test::hook_log;
 using vel_test::HookLog;
 using vel_test::log_alloc;
 using vel_test::log_free;
+using vel_test::new_calls;
+using vel_test::new_fail_on;
 
 // Starts the log afresh, with the `fail_on`-th allocation to fail (0: none).
 void start_log(int fail_on = 0) {
@@ -131,6 +138,55 @@ TEST(AllocFailure, WithoutCallbacks) {
         EXPECT_EQ(hook_log.frees(), static_cast<int>(hook_log.blocks.size()));
         expect_empty(h);
     }
+}
+
+// A report that the C++ parser cannot store for lack of memory makes its
+// result fail as reports_lost(), with the reports it did store, whichever of
+// the allocations for a report fails; the parse that follows recovers.
+TEST(AllocFailure, CppReportThatCannotBeStored) {
+    using vel::severity;
+    const std::string input = "{:Foo_bar/%d/}{N,bogus:x}";
+    const std::vector<std::pair<severity, std::string>> all = {
+        {severity::error, "zero length encoding format, ignored"},
+        {severity::warning, "field name should be lower case: '{:Foo_bar/%d/}'"},
+        {severity::warning, "use hyphens, not underscores, in field name: '{:Foo_bar/%d/}'"},
+        {severity::error, "unknown keyword ignored: 'bogus'"},
+    };
+    vel::options opts;
+    opts.check = opts.check_style = true;
+    vel::parser p(opts);
+    for (int k = 1;; k++) {
+        new_calls = 0;
+        new_fail_on = k;
+        const vel::result r = p.parse(input);
+        const int calls = new_calls;
+        new_fail_on = 0;
+        std::vector<std::pair<severity, std::string>> got;
+        for (const vel::diagnostic &d : r.diagnostics())
+            got.emplace_back(d.severity, d.message);
+        if (calls < k) {
+            // Every allocation of the parse was failed once: this run had none fail.
+            EXPECT_GT(k, static_cast<int>(all.size()));
+            EXPECT_TRUE(r.ok());
+            EXPECT_FALSE(r.reports_lost());
+            EXPECT_EQ(got, all);
+            EXPECT_EQ(r.records().size(), 2u);
+            break;
+        }
+        SCOPED_TRACE("operator new " + std::to_string(k) + " fails");
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.reports_lost());
+        EXPECT_FALSE(r.refused());
+        EXPECT_TRUE(r.records().empty());
+        EXPECT_EQ(p.raw().fields, nullptr);
+        EXPECT_EQ(got.size(), all.size() - 1);
+        for (const auto &d : got)
+            EXPECT_NE(std::find(all.begin(), all.end(), d), all.end()) << d.second;
+    }
+    // A parse whose reports are stored succeeds again.
+    const vel::result again = p.parse(input);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.diagnostics().size(), all.size());
 }
 
 } // namespace

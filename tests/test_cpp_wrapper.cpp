@@ -462,6 +462,68 @@ TEST(CppOwnership, FailingAllocatorReportsAndLeavesNothing) {
     }
 }
 
+// An allocation hook that calls back into the parser it serves, once: it
+// parses with it, resets it and moves another parser into it, each of which
+// would free the arrays of the parse that is running.
+thread_local vel::parser *reenter = nullptr;
+struct Reentry {
+    bool refused = false;
+    bool ok = true;
+    size_t records = 1;
+    size_t reports = 1;
+};
+thread_local Reentry reentry;
+
+void *reentering_alloc(void *ptr, size_t size) {
+    if (vel::parser *p = std::exchange(reenter, nullptr)) {
+        const std::string inner = "{:inner/%d/}";
+        const vel::result r = p->parse(inner);
+        reentry = {r.refused(), r.ok(), r.records().size(), r.diagnostics().size()};
+        p->reset();
+        vel::parser other;
+        *p = std::move(other);
+    }
+    return vel_test::log_alloc(ptr, size);
+}
+
+TEST(CppOwnership, AHookThatReentersItsParserIsRefused) {
+    vel::options opts = counted();
+    opts.alloc_fn = reentering_alloc;
+    vel::parser p(opts);
+    const std::string first = "{:first}";
+    ASSERT_TRUE(p.parse(first).ok()); // arrays that the second parse gives back first
+
+    const std::string second = "{:n/%d/}{T:x}";
+    reenter = &p;
+    const vel::result r = p.parse(second);
+    EXPECT_EQ(reenter, nullptr); // the hook ran
+    EXPECT_TRUE(reentry.refused);
+    EXPECT_FALSE(reentry.ok);
+    EXPECT_EQ(reentry.records, 0u);
+    EXPECT_EQ(reentry.reports, 0u);
+
+    // The parse that was running is whole.
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.refused());
+    EXPECT_EQ(
+        describe_all(r),
+        (std::vector<std::string>{
+            R"(field 1..8 text=":n/%d/" role=V (value) mods= #0 content="n" format="%d" encoding=- specs=[d@0"%d" w- p- m-;])",
+            R"(field 9..13 text="T:x" role=T (title) mods= #0 content="x" format="%s"(default) encoding=- specs=[s@0"%s" w- p- m-;])"}));
+    ASSERT_EQ(r.diagnostics().size(), 1u);
+    EXPECT_EQ(r.diagnostics()[0].message, "zero length encoding format, ignored");
+    EXPECT_EQ(hook_log.live(), 2);
+    EXPECT_FALSE(hook_log.bad_request());
+
+    // Outside a parse the same calls run.
+    const vel::result again = p.parse(first);
+    EXPECT_TRUE(again.ok());
+    EXPECT_FALSE(again.refused());
+    p.reset();
+    EXPECT_EQ(hook_log.live(), 0);
+    EXPECT_FALSE(hook_log.bad_request());
+}
+
 /* ---- Lookups and modifier sets ---- */
 
 TEST(CppLookups, RolesBothWays) {

@@ -366,6 +366,23 @@ TEST(Printable, CopiesEscapesAndCutsAsDocumented) {
     }
 }
 
+// A copy cut at the limit ends with its own zero byte, also in a buffer whose
+// last copy was longer: one of 127 bytes, an escape begun at 125.
+TEST(Printable, CutCopyEndsWithItsZeroInABufferThatHeldALongerOne) {
+    const std::string escape_at_125 = std::string(125, 'a') + "\n";
+    for (const int braces : {0, 1}) {
+        SCOPED_TRACE(braces);
+        const char *longer = vel_printable2(escape_at_125.c_str(), 126, 0);
+        ASSERT_EQ(std::strlen(longer), 127u);
+        for (int i = 0; i < 7; i++)
+            vel_printable2("x", 1, 0);
+        const char *cut = vel_printable2(run(200).c_str(), 200, braces);
+        ASSERT_EQ(cut, longer); // the same buffer, eight calls on
+        EXPECT_EQ(std::strlen(cut), 126u);
+        EXPECT_EQ(std::string(cut), braces ? "{" + run(125) : run(126));
+    }
+}
+
 TEST(Printable, PrintableCopiesTheWholeStringUnwrapped) {
     EXPECT_STREQ("a\\nb\\\"", vel_printable("a\nb\""));
     EXPECT_STREQ("", vel_printable(""));

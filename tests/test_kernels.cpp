@@ -6,6 +6,8 @@
 // that long strings are counted in.
 #include "vel_format.cpp"
 
+#include "page_edge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,14 +48,18 @@ struct NamedKernel {
 };
 
 std::vector<NamedKernel> size_kernels() {
-    std::vector<NamedKernel> kernels = {{"scalar", count_size_bytes_scalar, 0},
-                                        {"chosen", apart<count_size_bytes>, 0}};
+    // One list where it can be: with a push_back after it, gcc 12 for aarch64
+    // with -fsanitize=undefined warns of a copy out of bounds that is none.
+    std::vector<NamedKernel> kernels = {
+        {"scalar", count_size_bytes_scalar, 0},
+        {"chosen", apart<count_size_bytes>, 0},
 #if defined(VEL_SIMD_SSE2)
-    kernels.push_back({"sse2", count_size_bytes_sse2, 16});
+        {"sse2", count_size_bytes_sse2, 16},
 #endif
 #if defined(VEL_SIMD_NEON)
-    kernels.push_back({"neon", count_size_bytes_neon, 16});
+        {"neon", count_size_bytes_neon, 16},
 #endif
+    };
 #if defined(VEL_SIMD_AVX2_COUNT)
     // A processor without AVX2 cannot run that kernel; the others still run.
     if (has_avx2())
@@ -148,6 +154,45 @@ TEST(SizeCountKernels, EveryByteValueAmongMarks) {
     }
 }
 
+TEST(SizeCountKernels, CountOnlyTheBytesOfTheRangeGiven) {
+    // Marks right before and at the range's end lie outside it: "ab" of "ab{"
+    // holds no '{'.
+    for (const char mark : {'{', '\n', '%'}) {
+        for (size_t length = 0; length <= 40; length++) {
+            const std::string s = mark + std::string(length, 'x') + mark;
+            SCOPED_TRACE("'" + std::string(1, mark) + "' around " + std::to_string(length));
+            for (const NamedKernel &k : size_kernels()) {
+                if (length < k.min_length)
+                    continue;
+                SCOPED_TRACE(k.name);
+                const EstimateCounts got = k.count(s.data() + 1, s.data() + 1 + length);
+                EXPECT_EQ(got.braces_and_newlines, 0u);
+                EXPECT_EQ(got.percents, 0u);
+            }
+        }
+    }
+}
+
+TEST(SizeCountKernels, LoadsStayInsideTheRangeAtPageEdges) {
+    // Bytes that end at an inaccessible page, or start right after one.
+    vel_test::PageEdge edge(64);
+    for (size_t length = 0; length <= 40; length++) {
+        for (const bool at_end : {true, false}) {
+            const std::string s(length, '{');
+            const char *p = at_end ? edge.at_end(s) : edge.at_start(s);
+            ASSERT_NE(p, nullptr);
+            SCOPED_TRACE(std::to_string(length) +
+                         (at_end ? " bytes before a page" : " after a page"));
+            for (const NamedKernel &k : size_kernels()) {
+                if (length < k.min_length)
+                    continue;
+                SCOPED_TRACE(k.name);
+                EXPECT_EQ(k.count(p, p + length).braces_and_newlines, length);
+            }
+        }
+    }
+}
+
 TEST(ScanKernels, FirstByteOfASetAtEveryOffset) {
     for (size_t length = 0; length <= 210; length++) {
         for (size_t at = 0; at <= length; at++) {
@@ -164,6 +209,29 @@ TEST(ScanKernels, FirstByteOfASetAtEveryOffset) {
                           static_cast<long>(at));
                 EXPECT_EQ((find_first_scalar<'}', '/'>(p + from, p + length) - p),
                           static_cast<long>(at));
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, LoadsStayInsideTheStringAtPageEdges) {
+    // The string's bytes end at an inaccessible page, or start right after
+    // one: a load of the last 16 bytes of a shorter string, or past `end`,
+    // faults.
+    vel_test::PageEdge edge(64);
+    for (size_t length = 0; length <= 40; length++) {
+        for (size_t at = 0; at <= length; at++) {
+            std::string s(length, 'a');
+            if (at < length)
+                s[at] = '}';
+            for (const bool at_end : {true, false}) {
+                const char *p = at_end ? edge.at_end(s) : edge.at_start(s);
+                ASSERT_NE(p, nullptr);
+                SCOPED_TRACE("length " + std::to_string(length) + ", stop at " +
+                             std::to_string(at) + (at_end ? ", before a page" : ", after a page"));
+                for (size_t from = 0; from <= at; from++)
+                    ASSERT_EQ((find_first<'}', '/'>(p, p + from, p + length) - p),
+                              static_cast<long>(at));
             }
         }
     }

@@ -188,6 +188,9 @@ TEST(SpecListParser, CompletesEachSpecification) {
         // A zero byte before `end` ends a conversion; the scan goes on.
         {std::string("%5\0d", 4), 2, "0 0/3 zero_pad=0 width=5; + 3/1", {}},
         {"%d%Jd", 2, "d 0/2; d 2/3", {"error: unknown 'J' flag: '{%Jd}'"}},
+        // '$' is passed over and sets nothing, before or after a flag.
+        {"%$d", 1, "d 0/3", {}},
+        {"%-$d", 1, "d 0/4 left=1", {}},
     });
 }
 
@@ -205,6 +208,9 @@ TEST(SpecListParser, EndsWhereverTheTextEnds) {
         {"ab%d", 1, "+ 0/2", {}, 0, 2},
         {"ab%%d", 2, "+ 0/2; % 2/2", {missing_conversion("ab%%d")}, 0, 3},
         {"a\\%d", 1, "+ 0/2", {}, 0, 2},
+        // A digit at `end` closes no text: the scans test each place
+        // against `end` and read nothing past it.
+        {"ab0cd%%x", 1, "+ 0/2", {}, 0, 2},
         {"a}b/c%d", 2, "+ 0/5; d 5/2", {}},
         {"a}b/c%d", 1, "+ 0/3", {}, 0, 3},
         {"%d}/%s", 3, "d 0/2; + 2/2; s 4/2", {}},
