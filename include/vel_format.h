@@ -222,8 +222,9 @@ void vel_count_fields(vel_parse_handle *handle, const char *format, size_t *leng
  * it when there is room.  Reaching the capacity stops the pass without a
  * message.  A `length` or a string longer than VEL_MAX_FORMAT_LEN fails with
  * "format string too long (max 32000 bytes, len N)" before any record is
- * written: N is `length` when that is too long, else the string's length.
- * Returns 0, or -1 after reporting why. */
+ * written: N is `length` when that is too long, and the string is then not
+ * read; else the string is measured no further than VEL_MAX_FORMAT_LEN + 1
+ * bytes, and N is that bound.  Returns 0, or -1 after reporting why. */
 int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length);
 
 /* Parses the format text [text, end) into spec records from the handle's
@@ -258,10 +259,12 @@ const char *vel_parse_roles(vel_parse_handle *handle, const char *format, const 
 
 /* ---- Lookups and printable text ---- */
 
-/* Looks up `word` of `len` bytes (negative: up to its zero byte; a zero byte
- * ends it earlier too), white space around it dropped, in `table`.  Returns
- * the entry's value, or 0 when the word is not a name there.  Case-sensitive
- * and exact. */
+/* Looks up `word` of `len` bytes (negative: up to its zero byte), white space
+ * around it dropped, in `table`.  A `len` of 0 or more is the word's length:
+ * all `len` bytes must be readable, and a zero byte among them does not end
+ * the word, though a name followed at once by a zero byte still matches
+ * ("note\0xyz" finds 'N', "note \0" nothing).  Returns the entry's value, or
+ * 0 when the word is not a name there.  Case-sensitive and exact. */
 uint64_t vel_name_lookup(const vel_name_entry *table, const char *word, ssize_t len);
 
 /* The long name of a role character, or NULL ('G', 0 and non-roles). */

@@ -447,19 +447,24 @@ constexpr int kMaskBitsPerByte = 1;
 // and read later stops from them; the scalar build scans instead.
 constexpr bool kBlockMasks = VEL_SIMD_VECTORS != 0;
 
-// A mask of stop_mask16 without the marks of its first `k` bytes (k < 16).
+// A mask of stop_mask16 without the marks of its first `k` bytes, for any
+// mask (the empty one stays empty) and 0 <= k < 16 only: k = 16 would shift
+// by 64 bits where each byte has four marks (NEON), which is undefined, and
+// aarch64 takes the count modulo 64 and keeps the whole mask.  A caller whose
+// bytes may all lie before the one it starts at tests that first.
 [[maybe_unused]] inline uint64_t marks_after(uint64_t mask, long k) {
     return mask >> (k * kMaskBitsPerByte);
 }
 
-// The byte index of the first mark of a non-zero mask.
+// The byte index of the first mark of a mask, which must not be empty: the
+// count of trailing zeros of 0 is undefined.  Callers test the mask first.
 [[maybe_unused]] inline long first_marked(uint64_t mask) {
     return __builtin_ctzll(mask) / kMaskBitsPerByte;
 }
 
-// A non-zero mask of stop_mask16 without the marks of its first marked byte.
-// That byte's lowest mark is the mask's lowest set bit, and its marks are
-// kMaskBitsPerByte bits from there.
+// A mask of stop_mask16 without the marks of its first marked byte; the empty
+// mask stays empty.  That byte's lowest mark is the mask's lowest set bit,
+// and its marks are kMaskBitsPerByte bits from there.
 [[maybe_unused]] inline uint64_t after_first_marked(uint64_t mask) {
     if constexpr (kMaskBitsPerByte == 1)
         return mask & (mask - 1);
@@ -500,7 +505,8 @@ __attribute__((always_inline)) inline const char *find_first(const char *lo, con
         }
     }
     if (p < end && end - lo >= 16) {
-        const long seen = 16 - (end - p); // bytes of the last 16 already looked at
+        // 1 to 15 bytes of the last 16 already looked at (p < end).
+        const long seen = 16 - (end - p);
         const uint64_t hits = marks_after(stop_mask16<Set...>(end - 16), seen);
         return hits != 0 ? p + first_marked(hits) : end;
     }
@@ -2009,8 +2015,9 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
 // fewer are left, one mark each as stop_mask16 gives them: the marks from the
 // last stop returned on, that stop's own included.  `from` stays null until
 // a part is scanned within such a comparison, and again once a scan has gone
-// past it, and in a string shorter than 16 bytes.  A field's content and
-// format text most often fit in one comparison.
+// past it, in a string shorter than 16 bytes, and for a part that starts at
+// the zero byte.  A field's content and format text most often fit in one
+// comparison.
 struct PartStops {
     const char *from = nullptr;
     uint64_t mask = 0;
@@ -2027,12 +2034,14 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
                                                                   PartStops &seen) {
     if constexpr (kBlockMasks) {
         if (seen.from == nullptr) {
-            // The 16 bytes from `p`, or the last 16 before `end` less those
-            // before `p` when fewer are left, or none in a string shorter
-            // than that: the loads stay inside the string.
+            // The 16 bytes from `p`, or the last 16 before `end` less the 1
+            // to 15 before `p` when fewer are left, or none in a string
+            // shorter than that or from the zero byte on (a part cut short
+            // there, which the loop below finds at once): the loads stay
+            // inside the string.
             if (end - p >= 16) {
                 seen = {p, stop_mask16<'}', '/', '\\'>(p)};
-            } else if (end - format >= 16) {
+            } else if (end - format >= 16 && p != end) {
                 seen = {p, marks_after(stop_mask16<'}', '/', '\\'>(end - 16), p - (end - 16))};
             }
         } else {
@@ -2325,11 +2334,15 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
 extern "C" int vel_parse_fields(vel_parse_handle *handle, const char *format, size_t length) {
     if (handle == nullptr || format == nullptr)
         return -1;
+    // A `length` past the limit fails before the string is read.
+    if (too_long(handle, length))
+        return -1;
     // The pass stops at the zero byte whatever `length` says, so the string
     // itself must keep to the limit too: past it, offsets would wrap their
-    // 16-bit members.  The message then gives the string's true length.
-    const size_t actual = strlen(format);
-    if (too_long(handle, length) || too_long(handle, actual))
+    // 16-bit members.  It is measured no further than one byte past the
+    // limit, the length the message then gives.
+    const size_t actual = strnlen(format, VEL_MAX_FORMAT_LEN + 1);
+    if (too_long(handle, actual))
         return -1;
     return split_fields<false>(handle, format, format + actual);
 }

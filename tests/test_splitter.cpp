@@ -4,10 +4,12 @@
 #include "capture.hpp"
 #include "dump.hpp"
 #include "members.hpp"
+#include "page_edge.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,9 @@ struct Split {
 
     int run(const std::string &s) {
         return vel_parse_fields(&h, s.c_str(), s.size());
+    }
+    int run(const char *s, size_t length) {
+        return vel_parse_fields(&h, s, length);
     }
 
     size_t produced() const {
@@ -248,6 +253,72 @@ TEST(Splitter, FailuresReportAndLeaveTheCursorWhereItWas) {
         EXPECT_EQ(s.cap.messages, c.messages);
         EXPECT_EQ(s.h.field_next, s.fields.data());
         EXPECT_TRUE(s.guards_intact());
+    }
+}
+
+// A field whose content or format text starts at the zero byte, or whose
+// parts end just before it, in strings shorter and longer than 16 bytes: the
+// zero byte is the last byte before an inaccessible page, or the first byte
+// right after one, so that a read past the string's end or before its start
+// faults.  A '}' before the field must not be taken for one after it.
+TEST(Splitter, FieldsAtTheStringsEndsBesideInaccessiblePages) {
+    const struct {
+        std::string input;
+        int result;
+        std::vector<std::string> records; // when it succeeds
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"ddddddddddddd}{:", -1, {}, {"error: missing closing '}': ddddddddddddd}{:"}},
+        {"ddddddddddddddddddddddddddddd}{:",
+         -1,
+         {},
+         {"error: missing closing '}': ddddddddddddddddddddddddddddd}{:"}},
+        // The format text starts at the zero byte after a content that a
+        // backslash made the scan go on from.
+        {"dddddddddd}{:\\a/", -1, {}, {"error: missing closing '}': dddddddddd}{:\\a/"}},
+        {"ddddddddddddd}/{:a/", -1, {}, {"error: missing closing '}': ddddddddddddd}/{:a/"}},
+        {"}{:", -1, {}, {"error: missing closing '}': }{:"}},
+        {"0123456789abcdef{:a/b\\", -1, {}, {"error: backslash at the end of string"}},
+        {"ddddddddddddd}{:a}",
+         0,
+         {"+ flags=0x0 start=0 content=0/14 format=-1/0 encoding=-1/0 end=14 text_len=0 "
+          "number=0 specs=0",
+          "V flags=0x0 start=15 content=16/1 format=-2/2 encoding=-1/0 end=18 text_len=2 "
+          "number=0 specs=1 [s 0/2]"},
+         {}},
+        {"dddddddddddd}{:a/}",
+         0,
+         {"+ flags=0x0 start=0 content=0/13 format=-1/0 encoding=-1/0 end=13 text_len=0 "
+          "number=0 specs=0",
+          "V flags=0x0 start=14 content=15/1 format=17/0 encoding=-1/0 end=18 text_len=3 "
+          "number=0 specs=0 []"},
+         {}},
+        {"{:a}",
+         0,
+         {"V flags=0x0 start=1 content=2/1 format=-2/2 encoding=-1/0 end=4 text_len=2 number=0 "
+          "specs=1 [s 0/2]"},
+         {}},
+        {"ab{:x/%d}",
+         0,
+         {"+ flags=0x0 start=0 content=0/2 format=-1/0 encoding=-1/0 end=2 text_len=0 number=0 "
+          "specs=0",
+          "V flags=0x0 start=3 content=4/1 format=6/2 encoding=-1/0 end=9 text_len=5 number=0 "
+          "specs=1 [d 0/2]"},
+         {}},
+    };
+    vel_test::PageEdge edge(64);
+    for (const auto &c : cases) {
+        for (const bool at_end : {true, false}) {
+            SCOPED_TRACE(c.input + (at_end ? " (zero byte before a page)" : " (after a page)"));
+            const char *input =
+                at_end ? edge.string_at_end(c.input) : edge.string_at_start(c.input);
+            ASSERT_NE(input, nullptr);
+            Split s(8, 8);
+            EXPECT_EQ(s.run(input, c.input.size()), c.result);
+            EXPECT_EQ(s.cap.messages, c.messages);
+            EXPECT_EQ(s.records(), c.records);
+            EXPECT_TRUE(s.guards_intact());
+        }
     }
 }
 
@@ -522,8 +593,8 @@ TEST(Splitter, LengthLimit) {
 }
 
 // A string longer than the limit fails as a long `length` does, whatever
-// `length` says, and the message gives the string's true length: its offsets
-// would not fit their 16-bit members.
+// `length` says, since its offsets would not fit their 16-bit members; the
+// message gives the 32001 bytes measured.
 TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
     const struct {
         std::string input;
@@ -531,9 +602,9 @@ TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
         const char *message;
     } cases[] = {
         {std::string(40000, 'a') + "{i:n/%s}", 10,
-         "error: format string too long (max 32000 bytes, len 40008)"},
+         "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(65534, 'a') + "{i:n/%s}", 10,
-         "error: format string too long (max 32000 bytes, len 65542)"},
+         "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(32001, 'a'), 0, "error: format string too long (max 32000 bytes, len 32001)"},
         {std::string(32001, 'a'), 32000,
          "error: format string too long (max 32000 bytes, len 32001)"},
@@ -556,6 +627,53 @@ TEST(Splitter, StringLongerThanTheLimitFailsWhateverTheLength) {
     Split ok(4, 4);
     EXPECT_EQ(vel_parse_fields(&ok.h, std::string(VEL_MAX_FORMAT_LEN, 'a').c_str(), 3), 0);
     EXPECT_EQ(ok.produced(), 1u);
+}
+
+// `length` is looked at before the string, and the string is measured no
+// further than one byte past the limit: the bytes here end at an inaccessible
+// page, most of them with no zero byte, so that a read past them faults.
+TEST(Splitter, LengthFirstThenAMeasureBoundedByTheLimit) {
+    const std::string past_limit(VEL_MAX_FORMAT_LEN + 1, 'a');
+    const struct {
+        const char *name;
+        std::string bytes; // placed as they are, no zero byte added
+        size_t length;
+        int result;
+        std::string message; // of a failure
+        size_t records;      // of a success
+    } cases[] = {
+        {"a length past the limit", "a", VEL_MAX_FORMAT_LEN + 1, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"the largest length", "a", SIZE_MAX, -1,
+         "error: format string too long (max 32000 bytes, len " + std::to_string(SIZE_MAX) + ")",
+         0},
+        {"32001 bytes, a short length", past_limit, 10, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"32001 bytes, length 0", past_limit, 0, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"40000 bytes, the longest length", std::string(40000, 'a'), VEL_MAX_FORMAT_LEN, -1,
+         "error: format string too long (max 32000 bytes, len 32001)", 0},
+        {"the longest string, a short length", std::string(VEL_MAX_FORMAT_LEN, 'a') + '\0', 10, 0,
+         "", 1},
+        {"a short string, a longer length", std::string("ab{:x}\0", 7), 500, 0, "", 2},
+    };
+    vel_test::PageEdge edge(40000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *input = edge.at_end(c.bytes);
+        ASSERT_NE(input, nullptr);
+        Split s(4, 4, kGarbage);
+        EXPECT_EQ(s.run(input, c.length), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(s.cap.messages.empty());
+            EXPECT_EQ(s.produced(), c.records);
+            continue;
+        }
+        EXPECT_EQ(s.cap.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.h.field_next, s.fields.data());
+        for (const auto &r : s.fields)
+            EXPECT_TRUE(all_bytes(r, kGarbage));
+    }
 }
 
 TEST(Splitter, NullArgumentsFailQuietly) {

@@ -3,6 +3,7 @@
 // queries on role characters.
 
 #include "capture.hpp"
+#include "page_edge.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,9 @@ TEST(Vocabulary, NameLookupTrimsAndMatchesWholeNamesOnly) {
         {"zero byte inside a name", vel_role_names, std::string("no\0te", 5), 5, 0},
         {"zero byte first", vel_role_names, std::string("\0note", 5), 5, 0},
         {"zero byte after blanks", vel_role_names, std::string("  \0note", 7), 7, 0},
+        // The zero byte does not end the word: the blank before it stays.
+        {"blank before a zero byte", vel_role_names, std::string("note \0", 6), 6, 0},
+        {"blanks after a zero byte", vel_role_names, std::string("note\0  ", 7), 7, 'N'},
         {"first of two equal names", kCustom, "twice", -1, 0x8},
         {"role letter is no name", vel_role_names, "V", -1, 0},
         {"table with no entries", kEmpty, "note", -1, 0},
@@ -211,6 +215,25 @@ TEST(Vocabulary, NameLookupTrimsAndMatchesWholeNamesOnly) {
 
 TEST(Vocabulary, NameLookupWithLenZeroDoesNotReadTheWord) {
     EXPECT_EQ(0u, vel_name_lookup(vel_role_names, nullptr, 0));
+}
+
+// A word of `len` bytes with no zero byte after it, its last byte the last
+// before an inaccessible page: the lookup reads those bytes and no more.
+TEST(Vocabulary, NameLookupReadsLenBytesAndNoMore) {
+    const struct {
+        std::string word;
+        uint64_t expected;
+    } cases[] = {
+        {"note", 'N'}, {"  value \t", 'V'}, {"notes", 0}, {"no", 0}, {" start-anchor", '['},
+    };
+    vel_test::PageEdge edge(64);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const char *word = edge.at_end(c.word);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(c.expected,
+                  vel_name_lookup(vel_role_names, word, static_cast<ssize_t>(c.word.size())));
+    }
 }
 
 /* ---- Queries on role characters ---- */
