@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The aarch64 build: cross-compiled with Debian's g++-aarch64-linux-gnu, with
-# its unit tests run under qemu-aarch64-static (qemu-user-static).  GoogleTest
-# is built for the target from the sources that libgtest-dev ships in
-# /usr/src/googletest.  Installs the cross compiler and qemu when missing.
+# The aarch64 build: cross-compiled with Debian's g++-aarch64-linux-gnu and
+# UndefinedBehaviorSanitizer (the cross compiler's libubsan), with its unit
+# tests and the replays of the library's fuzz harnesses (their corpora and
+# seeded mutations, each input against an inaccessible page) run under
+# qemu-aarch64-static (qemu-user-static).  GoogleTest is built for the target
+# from the sources that libgtest-dev ships in /usr/src/googletest.  Installs
+# the cross compiler and qemu when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

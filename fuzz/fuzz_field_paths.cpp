@@ -12,6 +12,8 @@
 //   - the name check without the style checks, which only looks for a
 //     percent sign, and the walk of the style checks, less their own
 //     warnings.
+// All of it runs twice: with the string's zero byte the last byte before an
+// inaccessible page, and with its first byte the first after one.
 #include "vel_format.cpp"
 
 #include "fuzz_support.hpp"
@@ -121,17 +123,10 @@ void compare_name_checks(const char *format, const vel_field_rec &rec) {
     FUZZ_CHECK(kept == plain.lines);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 1)
-        return 0;
-    const uint32_t flags = data[0] & (VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
-    const std::vector<char> buffer = as_string(data + 1, size - 1);
-    const char *format = buffer.data();
+void run(const char *format, uint32_t flags) {
     const size_t length = strlen(format);
     if (length > VEL_MAX_FORMAT_LEN)
-        return 0;
+        return;
 
     // Every descriptor the input could open, after each '{'.
     for (const char *p = format; *p != '\0'; p++) {
@@ -157,5 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 compare_name_checks(format, rec);
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    const uint32_t flags = data[0] & (VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 1, size - 1, edge), flags);
     return 0;
 }

@@ -13,6 +13,10 @@
 // 31992 to 32007 (from 0xf0; 0xf8 gives 32000), and the third byte the flags
 // (modulo 3: none, check, check with style).  That reaches the record caps
 // and the length limit.
+//
+// Each string is read twice by both: with its last byte the last before an
+// inaccessible page (for the library its zero byte; the checker reads a view
+// of the bytes alone), and with its first byte the first after one.
 #include "fuzz_support.hpp"
 
 #include "vel_format_check.hpp"
@@ -272,8 +276,18 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
     FUZZ_CHECK(!"a problem of no kind");
 }
 
-void compare(const char *s, uint32_t flags) {
+// The checker's own copy of the string: a view of its bytes alone, with no
+// zero byte after them, against the same page edge as the library's copy.
+GuardedBuffer &checker_input() {
+    static GuardedBuffer buffer;
+    return buffer;
+}
+
+// Compares the two readings of the string `s`, which lies against the page
+// at `edge`.
+void compare(const char *s, uint32_t flags, Edge edge) {
     const size_t n = strlen(s);
+    const std::string_view view(checker_input().place(s, n, edge), n);
     // Every line is held to a message form below, so the catalogue test
     // would only repeat that.
     Reports reports;
@@ -295,8 +309,8 @@ void compare(const char *s, uint32_t flags) {
     vel_parse_release(&h);
 
     std::vector<vel::problem> problems;
-    const bool parses = vel::check_all(std::string_view(s, n), flags,
-                                       [&](const vel::problem &p) { problems.push_back(p); });
+    const bool parses =
+        vel::check_all(view, flags, [&](const vel::problem &p) { problems.push_back(p); });
     if (problems.size() != reports.lines.size() || parses != (rc == 0)) {
         fprintf(stderr, "flags %u: library rc %d with %zu reports, checker %s with %zu\n", flags,
                 rc, reports.lines.size(), parses ? "ok" : "failing", problems.size());
@@ -342,7 +356,7 @@ void compare(const char *s, uint32_t flags) {
         }
     }
     // check() gives the first of them.
-    const vel::problem first = vel::check(std::string_view(s, n), flags);
+    const vel::problem first = vel::check(view, flags);
     FUZZ_CHECK(problems.empty()
                    ? !first
                    : first.kind == problems[0].kind && first.offset == problems[0].offset &&
@@ -360,15 +374,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const size_t length = data[1] < 0xf0 ? 4000 + size_t{data[1]} * 100
                                              : VEL_MAX_FORMAT_LEN - 8 + (data[1] - 0xf0);
         std::vector<char> text;
-        text.reserve(length + 1);
+        text.reserve(length);
         for (size_t i = 0; text.size() < length; i = (i + 1) % (size - 3))
             text.push_back(static_cast<char>(data[3 + i]));
-        text.push_back('\0');
-        compare(text.data(), kFlags[data[2] % 3]);
+        for (const Edge edge : kEdges)
+            compare(guarded_input().place_string(text.data(), text.size(), edge),
+                    kFlags[data[2] % 3], edge);
         return 0;
     }
-    const std::vector<char> text = as_string(data, size);
-    for (const uint32_t flags : kFlags)
-        compare(text.data(), flags);
+    for (const Edge edge : kEdges) {
+        const char *text = guarded_input().place_string(data, size, edge);
+        for (const uint32_t flags : kFlags)
+            compare(text, flags, edge);
+    }
     return 0;
 }

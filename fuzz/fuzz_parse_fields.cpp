@@ -3,7 +3,9 @@
 // string.  The split runs twice, over arrays full of garbage and over cleared
 // ones: what it writes must not depend on what the arrays held, the members a
 // kind of record does not write must keep their garbage, and nothing may be
-// written outside the records and spec lists it reports.
+// written outside the records and spec lists it reports.  All of it runs
+// twice: with the string's zero byte the last byte before an inaccessible
+// page, and with its first byte the first after one.
 #include "fuzz_support.hpp"
 
 using namespace vel_fuzz;
@@ -101,17 +103,7 @@ bool same_written(const vel_field_rec &a, const vel_spec_rec *a_specs, const vel
     return common && a.text_len == b.text_len;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 4)
-        return 0;
-    const uint32_t flags = data[0];
-    const uint32_t field_cap = data[1] % (kMaxFields + 1);
-    const uint32_t spec_cap = data[2] % (kMaxSpecs + 1);
-    const uint8_t seed = data[3] | 1; // never 0: that is the cleared run
-    const std::vector<char> text = as_string(data + 4, size - 4);
-    const char *format = text.data();
+void run(const char *format, uint32_t flags, uint32_t field_cap, uint32_t spec_cap, uint8_t seed) {
     const long len = static_cast<long>(strlen(format));
 
     Reports reports;
@@ -131,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // The cursor moves on a failure only when the numbering pass failed.
         if (used != 0)
             FUZZ_CHECK(a.messages.back().compare(0, 14, "E:field number") == 0);
-        return 0;
+        return;
     }
 
     for (Arrays *arr : {&dirty, &clean}) {
@@ -186,5 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             FUZZ_CHECK(same_spec(h.specs[i], clean.specs[i]));
         vel_parse_release(&h);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 4)
+        return 0;
+    const uint32_t flags = data[0];
+    const uint32_t field_cap = data[1] % (kMaxFields + 1);
+    const uint32_t spec_cap = data[2] % (kMaxSpecs + 1);
+    const uint8_t seed = data[3] | 1; // never 0: that is the cleared run
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 4, size - 4, edge), flags, field_cap, spec_cap,
+            seed);
     return 0;
 }

@@ -2,7 +2,9 @@
 // flags; the rest is the string.  It is parsed twice on one handle (the second
 // call gives the first results back) and once on a fresh handle that holds only
 // the two flag bits the parser reads; all three must agree, and each result
-// must be complete and consistent, or leave the handle empty.
+// must be complete and consistent, or leave the handle empty.  All of it runs
+// twice: with the string's zero byte the last byte before an inaccessible
+// page, and with its first byte the first after one.
 #include "fuzz_support.hpp"
 
 using namespace vel_fuzz;
@@ -126,20 +128,13 @@ void check_same(const Outcome &a, const Outcome &b) {
         FUZZ_CHECK(same_spec(a.specs[i], b.specs[i]));
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0)
-        return 0;
-    const std::vector<char> text = as_string(data + 1, size - 1);
-    const char *format = text.data();
-
+void run(const char *format, uint8_t flags) {
     Heap heap;
     Reports reports;
     vel_parse_handle h{};
     heap.attach(h);
     reports.attach(h);
-    h.flags = data[0];
+    h.flags = flags;
 
     const Outcome first = parse(h, heap, reports, format, 0);
     const Outcome again = parse(h, heap, reports, format, 0);
@@ -148,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vel_parse_handle fresh{};
     heap.attach(fresh);
     reports.attach(fresh);
-    fresh.flags = data[0] & (VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
+    fresh.flags = flags & (VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
     check_same(first, parse(fresh, heap, reports, format, heap.live.size()));
 
     vel_parse_release(&h);
@@ -156,5 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vel_parse_release(&fresh); // twice is harmless
     check_empty(h);
     FUZZ_CHECK(heap.live.empty() && heap.allocs == heap.frees);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return 0;
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 1, size - 1, edge), data[0]);
     return 0;
 }

@@ -2,7 +2,9 @@
 // `end` lies after it, then the text.  The parser fills a fresh slot, never
 // touches the members that belong to the spec list parser, keeps every member
 // in its range, and ends at a conversion character, at `end` (with the
-// character there as `conv`), or rejects with `conv` unwritten.
+// character there as `conv`), or rejects with `conv` unwritten.  All of it
+// runs twice: with the text's zero byte the last byte before an inaccessible
+// page, and with its first byte the first after one.
 #include "fuzz_support.hpp"
 
 using namespace vel_fuzz;
@@ -16,16 +18,7 @@ vel_spec_rec fresh_slot() {
     return s;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 4)
-        return 0;
-    const std::vector<char> buffer = as_string(data + 2, size - 2);
-    const size_t len = buffer.size() - 1; // zero bytes inside are allowed
-    const char *text = buffer.data();
-    const size_t b = data[0] % len;
-    const size_t e = b + 1 + data[1] % (len - b); // up to the final zero
+void run(const char *text, size_t b, size_t e) {
     const char *before = text + b;
     const char *end = text + e;
 
@@ -73,5 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vel_spec_rec again = fresh_slot();
     FUZZ_CHECK(vel_parse_format_spec(&h, &again, before, end, text) == r);
     FUZZ_CHECK(same_spec(spec, again) && reports.lines == first);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 4)
+        return 0;
+    const size_t len = size - 2; // zero bytes inside are allowed
+    const size_t b = data[0] % len;
+    const size_t e = b + 1 + data[1] % (len - b); // up to the final zero
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 2, len, edge), b, e);
     return 0;
 }

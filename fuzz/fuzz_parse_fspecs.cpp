@@ -3,6 +3,8 @@
 // inside the array with its terminator, leave everything before the cursor
 // alone, move the cursor only on success, and agree with a call over an
 // array with ample room: room decides whether a list is written, never what.
+// All of it runs twice: with the string's zero byte the last byte before an
+// inaccessible page, and with its first byte the first after one.
 #include "fuzz_support.hpp"
 
 using namespace vel_fuzz;
@@ -37,22 +39,8 @@ bool is_prefix(const std::vector<std::string> &a, const std::vector<std::string>
     return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 5)
-        return 0;
-    const uint32_t cap = data[0] % (kMaxSlots + 1);
-    const uint32_t cursor = data[1] % (cap + 1); // a slot, or just past the last
-    const size_t raw_end = data[2] | static_cast<size_t>(data[3]) << 8;
-    const uint8_t seed = data[4];
-    const std::vector<char> buffer = as_string(data + 5, size - 5);
-    const char *text = buffer.data();
-    // The character at `end` is read, so `end` stays inside the buffer, at
-    // worst on its final zero; the text may hold zero bytes before it.
-    const size_t text_len = raw_end % buffer.size();
+void run(const char *text, size_t text_len, uint32_t cap, uint32_t cursor, uint8_t seed) {
     const char *end = text + text_len;
-
     const size_t bytes = cap * sizeof(vel_spec_rec);
     auto *array = static_cast<vel_spec_rec *>(malloc(bytes)); // exact, for AddressSanitizer
     auto *before = static_cast<vel_spec_rec *>(malloc(bytes));
@@ -95,5 +83,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     free(array);
     free(before);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 5)
+        return 0;
+    const uint32_t cap = data[0] % (kMaxSlots + 1);
+    const uint32_t cursor = data[1] % (cap + 1); // a slot, or just past the last
+    const size_t raw_end = data[2] | static_cast<size_t>(data[3]) << 8;
+    const uint8_t seed = data[4];
+    // The character at `end` is read, and the reports show the text up to
+    // its zero byte, so `end` stays inside the string, at worst on its zero
+    // byte; the text may hold zero bytes before it.
+    const size_t text_len = raw_end % (size - 5 + 1);
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 5, size - 5, edge), text_len, cap, cursor, seed);
     return 0;
 }

@@ -2,7 +2,9 @@
 // whole string.  An accepted descriptor writes only flags, role and number,
 // with a role and modifier bits from the vocabulary, and stops at an end byte;
 // a rejected one leaves the record exactly as it was.  The record's earlier
-// contents never change the outcome.
+// contents never change the outcome.  All of it runs twice: with the string's
+// zero byte the last byte before an inaccessible page, and with its first
+// byte the first after one.
 #include "fuzz_support.hpp"
 
 #include <cstddef>
@@ -54,21 +56,23 @@ Call call(const char *format, const char *descriptor, uint8_t seed, Reports &rep
     return c;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 2)
-        return 0;
-    const std::vector<char> text = as_string(data + 2, size - 2);
-    const char *format = text.data();
-    const char *descriptor = format + data[0] % (strlen(format) + 1);
-
+void run(const char *format, uint8_t at, uint8_t seed) {
+    const char *descriptor = format + at % (strlen(format) + 1);
     Reports reports;
-    const Call dirty = call(format, descriptor, data[1] | 1, reports);
+    const Call dirty = call(format, descriptor, seed, reports);
     const Call clean = call(format, descriptor, 0, reports);
     FUZZ_CHECK(dirty.stop == clean.stop && dirty.messages == clean.messages);
     if (dirty.stop != nullptr)
         FUZZ_CHECK(dirty.rec.flags == clean.rec.flags && dirty.rec.role == clean.rec.role &&
                    dirty.rec.number == clean.rec.number);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2)
+        return 0;
+    for (const Edge edge : kEdges)
+        run(guarded_input().place_string(data + 2, size - 2, edge), data[0], data[1] | 1);
     return 0;
 }

@@ -13,6 +13,8 @@
 //   - the splitter's list of a field (parse_field_spec_list), with the text
 //     ending at the '}' or '/' after it, and every list that vel_parse_fields
 //     writes when the input is taken as a whole string.
+// All of it runs twice: with the string's zero byte the last byte before an
+// inaccessible page, and with its first byte the first after one.
 #include "vel_format.cpp"
 
 #include "fuzz_support.hpp"
@@ -89,38 +91,7 @@ void compare_conversion(const char *text, const char *p, const char *end) {
     FUZZ_CHECK(same_spec(plain, general));
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 3)
-        return 0;
-    const uint32_t cap = data[0] % (kMaxSlots + 1);
-    const uint32_t cursor = data[1] % (cap + 1);
-    const uint8_t ending = data[2];
-    // The text, then the byte that ends it and the zero byte that ends the
-    // string (the messages print the text to it), in a block of exactly that
-    // size.
-    std::vector<char> buffer(data + 3, data + size);
-    size_t text_len = buffer.size();
-    switch (ending % 4) {
-    case 0: // the string's zero byte
-        buffer.push_back('\0');
-        break;
-    case 1: // a field's format text, closed by '}'
-        buffer.push_back('}');
-        buffer.push_back('\0');
-        break;
-    case 2: // closed by '/'
-        buffer.push_back('/');
-        buffer.push_back('\0');
-        break;
-    default: // any byte of the input, and the zero byte after them
-        text_len = buffer.empty() ? 0 : (ending / 4u) % buffer.size();
-        buffer.push_back('\0');
-        break;
-    }
-    buffer.shrink_to_fit();
-    const char *text = buffer.data();
+void run(const char *text, size_t text_len, uint32_t cap, uint32_t cursor) {
     const char *end = text + text_len;
     const bool stop_at_end = ends_at_stop_byte(end);
 
@@ -174,5 +145,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 3)
+        return 0;
+    const uint32_t cap = data[0] % (kMaxSlots + 1);
+    const uint32_t cursor = data[1] % (cap + 1);
+    const uint8_t ending = data[2];
+    // The text, then the byte that ends it and the zero byte that ends the
+    // string (the messages print the text to it).
+    std::vector<char> buffer(data + 3, data + size);
+    size_t text_len = buffer.size();
+    switch (ending % 4) {
+    case 0: // the string's zero byte
+        buffer.push_back('\0');
+        break;
+    case 1: // a field's format text, closed by '}'
+        buffer.push_back('}');
+        buffer.push_back('\0');
+        break;
+    case 2: // closed by '/'
+        buffer.push_back('/');
+        buffer.push_back('\0');
+        break;
+    default: // any byte of the input, and the zero byte after them
+        text_len = buffer.empty() ? 0 : (ending / 4u) % buffer.size();
+        buffer.push_back('\0');
+        break;
+    }
+    for (const Edge edge : kEdges)
+        run(guarded_input().place(buffer.data(), buffer.size(), edge), text_len, cap, cursor);
     return 0;
 }

@@ -1,10 +1,15 @@
 // What the harnesses share: a check that aborts with the broken condition, a
-// report collector that holds every message to the library's own limits and
-// catalogue, and allocation hooks that count and size what they hand out.
+// buffer against inaccessible pages for the input, a report collector that
+// holds every message to the library's own limits and catalogue, and
+// allocation hooks that count and size what they hand out.
 #pragma once
 
 #include "vel_format.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -385,13 +390,71 @@ inline long check_records(const char *format, long len, const vel_field_rec *fie
     return pos;
 }
 
-// The string the harnesses parse: the input bytes with a zero after them, in a
-// block of exactly that size so that AddressSanitizer sees any read past it.
-inline std::vector<char> as_string(const uint8_t *data, size_t size) {
-    std::vector<char> s(data, data + size);
-    s.push_back('\0');
-    s.shrink_to_fit();
-    return s;
+// Which side of a guarded copy touches an inaccessible page.
+enum class Edge {
+    end,   // the copy's last byte is the last one before the page
+    start, // the copy's first byte is the first one after the page
+};
+inline constexpr Edge kEdges[] = {Edge::end, Edge::start};
+
+// Room between two inaccessible pages, into which a harness copies what it
+// hands the library: a read past the copy's last byte (placed at the end) or
+// before its first (placed at the start) faults at once, on any target and in
+// any build, with or without a sanitizer.  The mapping is made once and grows
+// only for a larger copy; a copy stays valid until the next one.
+class GuardedBuffer {
+  public:
+    GuardedBuffer() = default;
+    GuardedBuffer(const GuardedBuffer &) = delete;
+    GuardedBuffer &operator=(const GuardedBuffer &) = delete;
+
+    // A copy of the `n` bytes at `bytes` against the page at `edge`.
+    const char *place(const void *bytes, size_t n, Edge edge) {
+        char *at = room_for(n, edge);
+        if (n != 0)
+            memcpy(at, bytes, n);
+        return at;
+    }
+
+    // A copy of the `n` bytes at `bytes` and a zero byte after them, against
+    // the page at `edge`: placed at the end, the zero is the last byte.
+    const char *place_string(const void *bytes, size_t n, Edge edge) {
+        char *at = room_for(n + 1, edge);
+        if (n != 0)
+            memcpy(at, bytes, n);
+        at[n] = '\0';
+        return at;
+    }
+
+  private:
+    char *room_ = nullptr; // the first byte after the leading page
+    size_t size_ = 0;      // bytes up to the trailing page
+
+    char *room_for(size_t n, Edge edge) {
+        if (n > size_)
+            map(n);
+        return edge == Edge::end ? room_ + size_ - n : room_;
+    }
+
+    void map(size_t n) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        if (room_ != nullptr)
+            FUZZ_CHECK(munmap(room_ - page, size_ + 2 * page) == 0);
+        size_ = (std::max(n, 16 * page) + page - 1) / page * page;
+        void *mapped = mmap(nullptr, size_ + 2 * page, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        FUZZ_CHECK(mapped != MAP_FAILED);
+        char *base = static_cast<char *>(mapped);
+        FUZZ_CHECK(mprotect(base, page, PROT_NONE) == 0);
+        FUZZ_CHECK(mprotect(base + page + size_, page, PROT_NONE) == 0);
+        room_ = base + page;
+    }
+};
+
+// The buffer the harnesses place their input in, one per process.
+inline GuardedBuffer &guarded_input() {
+    static GuardedBuffer buffer;
+    return buffer;
 }
 
 } // namespace vel_fuzz
