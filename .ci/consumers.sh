@@ -45,8 +45,9 @@ for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.
     lib/cmake/vel_format/vel_formatConfig.cmake \
     lib/cmake/vel_format/vel_formatConfigVersion.cmake \
     lib/cmake/vel_format/vel_formatTargets.cmake \
-    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/doc/vel_format/README.md \
-    share/doc/vel_format/LICENSE; do
+    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/man/man3/vel_format.hpp.3 \
+    share/doc/vel_format/README.md share/doc/vel_format/LICENSE \
+    share/doc/vel_format/examples/render.c share/doc/vel_format/examples/hello/CMakeLists.txt; do
     [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
 [[ $(readlink "$prefix/lib/libvel_format.so.0") == "libvel_format.so.$version" ]] ||
