@@ -45,8 +45,9 @@ for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.
     lib/cmake/vel_format/vel_formatConfig.cmake \
     lib/cmake/vel_format/vel_formatConfigVersion.cmake \
     lib/cmake/vel_format/vel_formatTargets.cmake \
-    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/doc/vel_format/README.md \
-    share/doc/vel_format/LICENSE; do
+    share/man/man3/vel_format.3 share/man/man3/vel_parse_fields.3 share/man/man3/vel_format.hpp.3 \
+    share/doc/vel_format/README.md share/doc/vel_format/LICENSE \
+    share/doc/vel_format/examples/render.c share/doc/vel_format/examples/hello/CMakeLists.txt; do
     [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
 [[ $(readlink "$prefix/lib/libvel_format.so.0") == "libvel_format.so.$version" ]] ||
@@ -78,6 +79,16 @@ cc -std=c11 -Wall -Wextra -Werror examples/hello/hello.c $(pkg-config --cflags -
     -o "$work/hello-pc"
 [[ $(LD_LIBRARY_PATH=$(pkg-config --variable=libdir vel_format) "$work/hello-pc") == "$hello_says" ]] ||
     fail "examples/hello/hello.c built with pkg-config does not print what the README shows"
+# As the README says, the loader does not look in the prefix by itself; an
+# rpath linked in lets the program run without LD_LIBRARY_PATH.
+if env -u LD_LIBRARY_PATH "$work/hello-pc" >/dev/null 2>&1; then
+    fail "hello found the library of a prefix the loader does not search"
+fi
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror examples/hello/hello.c $(pkg-config --cflags --libs vel_format) \
+    -Wl,-rpath,"$prefix/lib" -o "$work/hello-rpath"
+[[ $(env -u LD_LIBRARY_PATH "$work/hello-rpath") == "$hello_says" ]] ||
+    fail "hello linked with -Wl,-rpath does not run as the README says"
 
 # consume NAME PREFIX TYPE: the CMake project against one prefix.
 consume() {
@@ -94,8 +105,12 @@ consume shared "$prefix" SHARED_LIBRARY
 cmake -S examples/hello -B "$work/hello-cmake" -G Ninja -DCMAKE_C_COMPILER=gcc \
     -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/hello-cmake"
-[[ $("$work/hello-cmake/hello") == "$hello_says" ]] ||
+[[ $(env -u LD_LIBRARY_PATH "$work/hello-cmake/hello") == "$hello_says" ]] ||
     fail "examples/hello/CMakeLists.txt builds a hello that does not print what the README shows"
+# Installed elsewhere, it keeps the rpath (CMAKE_INSTALL_RPATH_USE_LINK_PATH).
+cmake --install "$work/hello-cmake" --prefix "$work/hello-installed" >/dev/null
+[[ $(env -u LD_LIBRARY_PATH "$work/hello-installed/bin/hello") == "$hello_says" ]] ||
+    fail "the installed hello of examples/hello/CMakeLists.txt does not find the library"
 # The package promises compatibility within one major version only.
 if cmake -S tests/consumers -B "$work/consumer-v1" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DWANT_VERSION=1.0 >/dev/null 2>&1; then

@@ -1,6 +1,7 @@
 # Install rules: the library (shared with its soname links, or static), its
 # headers, a pkg-config file, a CMake package exporting vel_format::vel_format,
-# the man pages, and the README and licence under the doc folder.
+# the man pages, and the README, the licence and the example programs under
+# the doc folder.
 # GNUInstallDirs is included by the top-level CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
@@ -49,6 +50,12 @@ install(FILES "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
               "${PROJECT_BINARY_DIR}/vel_formatConfigVersion.cmake"
   DESTINATION ${VEL_FORMAT_CMAKE_DIR} COMPONENT development)
 
-install(FILES docs/vel_format.3 docs/vel_format_check.3
+install(FILES docs/vel_format.3 docs/vel_format.hpp.3 docs/vel_format_check.3
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+# The example programs that the README and the manual pages name, beside them.
+install(FILES examples/first_parse.c examples/first_parse.cpp examples/checked_emit.cpp
+              examples/parse_fields.cpp examples/render.c
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT doc)
+install(FILES examples/hello/hello.c examples/hello/CMakeLists.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/hello COMPONENT doc)

@@ -1170,16 +1170,37 @@ constexpr std::string_view problem_name(problem_kind kind) noexcept {
 
 /* ---- Checked format strings ---- */
 
-// Functions named after the problems.  None is constexpr: a checked string
-// whose literal has a problem calls the one of its kind during constant
-// evaluation, which makes the compiler refuse it and name the kind, with
-// the piece's offset and length.  They do nothing when called at run time.
+// Functions named after the problems.  A checked string whose literal has
+// a problem calls the one of its kind during constant evaluation, with the
+// offset and length of the piece at fault, and each of them stops that
+// evaluation in a way that makes the compiler show all three: g++ prints
+// the evaluated arguments of a builtin it cannot evaluate, so it shows
+//     error: '__builtin_printf(((const char*)"vel::format_error::
+//     missing_closing_brace at offset %zu, length %zu"), 17, 1)' is not a
+//     constant expression
+// and clang shows the values of each call in its notes,
+//     note: in call to 'missing_closing_brace(17, 1)'
+// They do nothing when called at run time.
 namespace format_error {
+#if defined(__GNUC__) && !defined(__clang__)
 #define VEL_FORMAT_ERROR(k)                                                                        \
-    inline void k(std::size_t offset, std::size_t length) noexcept {                               \
-        (void)offset;                                                                              \
-        (void)length;                                                                              \
+    constexpr void k(std::size_t offset, std::size_t length) noexcept {                            \
+        if (std::is_constant_evaluated())                                                          \
+            __builtin_printf("vel::format_error::" #k " at offset %zu, length %zu", offset,        \
+                             length);                                                              \
     }
+#else
+// Not constexpr: reached during constant evaluation, it stops it.
+inline void refused(std::size_t offset, std::size_t length) noexcept {
+    (void)offset;
+    (void)length;
+}
+#define VEL_FORMAT_ERROR(k)                                                                        \
+    constexpr void k(std::size_t offset, std::size_t length) noexcept {                            \
+        if (std::is_constant_evaluated())                                                          \
+            refused(offset, length);                                                               \
+    }
+#endif
 VEL_FORMAT_ERROR(too_long)
 VEL_FORMAT_ERROR(descriptor_backslash_at_end)
 VEL_FORMAT_ERROR(unknown_keyword)
@@ -1213,115 +1234,120 @@ VEL_FORMAT_ERROR(anchor_format_invalid)
 VEL_FORMAT_ERROR(humanize_without_format)
 VEL_FORMAT_ERROR(too_many_records)
 VEL_FORMAT_ERROR(too_many_specs)
+// Not a problem of the library: a std::string_view whose text no zero byte
+// follows, which vel_parse_format could not take as it stands (the place
+// is where the zero byte should be).
+VEL_FORMAT_ERROR(view_not_zero_terminated)
 #undef VEL_FORMAT_ERROR
 } // namespace format_error
 
 namespace detail {
 
-// Calls the format_error function of the problem's kind.  The place comes
-// as plain arguments, which clang shows in its note on this call.
-constexpr void refuse(problem_kind kind, std::size_t offset, std::size_t length) noexcept {
-    switch (kind) {
+// Calls the format_error function of the problem's kind with its place.
+// The problem comes by reference, so that clang's note on this call shows
+// no number in place of the kind.
+constexpr void refuse(const problem &p) noexcept {
+    switch (p.kind) {
     case problem_kind::none:
         return;
     case problem_kind::too_long:
-        format_error::too_long(offset, length);
+        format_error::too_long(p.offset, p.length);
         return;
     case problem_kind::descriptor_backslash_at_end:
-        format_error::descriptor_backslash_at_end(offset, length);
+        format_error::descriptor_backslash_at_end(p.offset, p.length);
         return;
     case problem_kind::unknown_keyword:
-        format_error::unknown_keyword(offset, length);
+        format_error::unknown_keyword(p.offset, p.length);
         return;
     case problem_kind::multiple_types:
-        format_error::multiple_types(offset, length);
+        format_error::multiple_types(p.offset, p.length);
         return;
     case problem_kind::unknown_modifier:
-        format_error::unknown_modifier(offset, length);
+        format_error::unknown_modifier(p.offset, p.length);
         return;
     case problem_kind::colon_on_note_or_units:
-        format_error::colon_on_note_or_units(offset, length);
+        format_error::colon_on_note_or_units(p.offset, p.length);
         return;
     case problem_kind::too_many_dots:
-        format_error::too_many_dots(offset, length);
+        format_error::too_many_dots(p.offset, p.length);
         return;
     case problem_kind::missing_integer_size:
-        format_error::missing_integer_size(offset, length);
+        format_error::missing_integer_size(p.offset, p.length);
         return;
     case problem_kind::invalid_integer_size:
-        format_error::invalid_integer_size(offset, length);
+        format_error::invalid_integer_size(p.offset, p.length);
         return;
     case problem_kind::unknown_j_flag:
-        format_error::unknown_j_flag(offset, length);
+        format_error::unknown_j_flag(p.offset, p.length);
         return;
     case problem_kind::unsupported_format:
-        format_error::unsupported_format(offset, length);
+        format_error::unsupported_format(p.offset, p.length);
         return;
     case problem_kind::missing_format_character:
-        format_error::missing_format_character(offset, length);
+        format_error::missing_format_character(p.offset, p.length);
         return;
     case problem_kind::missing_closing_double_brace:
-        format_error::missing_closing_double_brace(offset, length);
+        format_error::missing_closing_double_brace(p.offset, p.length);
         return;
     case problem_kind::missing_content:
-        format_error::missing_content(offset, length);
+        format_error::missing_content(p.offset, p.length);
         return;
     case problem_kind::backslash_at_end:
-        format_error::backslash_at_end(offset, length);
+        format_error::backslash_at_end(p.offset, p.length);
         return;
     case problem_kind::empty_encoding:
-        format_error::empty_encoding(offset, length);
+        format_error::empty_encoding(p.offset, p.length);
         return;
     case problem_kind::missing_closing_brace:
-        format_error::missing_closing_brace(offset, length);
+        format_error::missing_closing_brace(p.offset, p.length);
         return;
     case problem_kind::field_number_exceeds:
-        format_error::field_number_exceeds(offset, length);
+        format_error::field_number_exceeds(p.offset, p.length);
         return;
     case problem_kind::field_number_reused:
-        format_error::field_number_reused(offset, length);
+        format_error::field_number_reused(p.offset, p.length);
         return;
     case problem_kind::name_starts_with_digit:
-        format_error::name_starts_with_digit(offset, length);
+        format_error::name_starts_with_digit(p.offset, p.length);
         return;
     case problem_kind::name_contains_percent:
-        format_error::name_contains_percent(offset, length);
+        format_error::name_contains_percent(p.offset, p.length);
         return;
     case problem_kind::name_has_underscore:
-        format_error::name_has_underscore(offset, length);
+        format_error::name_has_underscore(p.offset, p.length);
         return;
     case problem_kind::name_not_lower_case:
-        format_error::name_not_lower_case(offset, length);
+        format_error::name_not_lower_case(p.offset, p.length);
         return;
     case problem_kind::name_too_short:
-        format_error::name_too_short(offset, length);
+        format_error::name_too_short(p.offset, p.length);
         return;
     case problem_kind::int_group_invalid_format:
-        format_error::int_group_invalid_format(offset, length);
+        format_error::int_group_invalid_format(p.offset, p.length);
         return;
     case problem_kind::int_group_invalid_type:
-        format_error::int_group_invalid_type(offset, length);
+        format_error::int_group_invalid_type(p.offset, p.length);
         return;
     case problem_kind::int_group_leading_zeroes:
-        format_error::int_group_leading_zeroes(offset, length);
+        format_error::int_group_leading_zeroes(p.offset, p.length);
         return;
     case problem_kind::anchor_content_not_width:
-        format_error::anchor_content_not_width(offset, length);
+        format_error::anchor_content_not_width(p.offset, p.length);
         return;
     case problem_kind::anchor_width_and_format:
-        format_error::anchor_width_and_format(offset, length);
+        format_error::anchor_width_and_format(p.offset, p.length);
         return;
     case problem_kind::anchor_format_invalid:
-        format_error::anchor_format_invalid(offset, length);
+        format_error::anchor_format_invalid(p.offset, p.length);
         return;
     case problem_kind::humanize_without_format:
-        format_error::humanize_without_format(offset, length);
+        format_error::humanize_without_format(p.offset, p.length);
         return;
     case problem_kind::too_many_records:
-        format_error::too_many_records(offset, length);
+        format_error::too_many_records(p.offset, p.length);
         return;
     case problem_kind::too_many_specs:
-        format_error::too_many_specs(offset, length);
+        format_error::too_many_specs(p.offset, p.length);
         return;
     }
 }
@@ -1392,7 +1418,9 @@ requires(detail::c_string_object<S> && !std::is_lvalue_reference_v<S>) runtime_f
 = delete;
 
 // A format string that the compiler has checked: constructed from a string
-// literal (or any constant C string), it compiles only when vel_parse_format
+// literal, or any constant C string (a constexpr character array of static
+// storage), or a constexpr std::string_view of such a string that a zero
+// byte ends, it compiles only when vel_parse_format
 // under `Flags` would report no error for it, nor, when `Flags` holds
 // VEL_PARSE_CHECK_STYLE, any warning.  Otherwise the compiler names the
 // first such problem through the format_error function of its kind.
@@ -1405,7 +1433,17 @@ template <unsigned Flags> class basic_checked {
 
     consteval basic_checked(const char *s) noexcept : str_(s) {
         const problem p = detail::first_refusal(s, std::char_traits<char>::length(s), Flags);
-        detail::refuse(p.kind, p.offset, p.length);
+        detail::refuse(p);
+    }
+    // The view's text must be followed by a zero byte, as a literal's is:
+    // vel_parse_format reads up to it.  A view that stops short of its
+    // string's end is refused.
+    consteval basic_checked(std::string_view s) noexcept : str_(s.data()) {
+        if (s.data()[s.size()] != '\0')
+            format_error::view_not_zero_terminated(s.size(), 1);
+        const problem p =
+            detail::first_refusal(s.data(), std::char_traits<char>::length(s.data()), Flags);
+        detail::refuse(p);
     }
     constexpr basic_checked(runtime_format s) noexcept : str_(s.c_str()) {}
 

@@ -1,9 +1,13 @@
 # Installs the doc component into a scratch prefix and checks that every
 # exported name has its manual page: a ".so" link to vel_format(3), which lists
 # the name in its NAME section (what whatis and apropos read); and, where man
-# is at hand, that `man NAME` shows vel_format(3) from that prefix.
-#   cmake -DBUILD_DIR=dir -DPREFIX=dir -DMANDIR=share/man "-DNAMES=a;b" [-DMAN=path]
-#         -P check_man_pages.cmake
+# is at hand, that `man NAME` shows vel_format(3) from that prefix.  Then, of
+# the pages themselves (every one that is no link): that each is installed
+# under the name man finds it by, that their footers agree (one date, and the
+# project's name and version), that each names every other in SEE ALSO, and
+# that each file they name under the doc folder is installed there.
+#   cmake -DBUILD_DIR=dir -DPREFIX=dir -DMANDIR=share/man -DDOCDIR=share/doc/x
+#         -DVERSION=x.y.z "-DNAMES=a;b" [-DMAN=path] -P check_man_pages.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -45,4 +49,90 @@ foreach(name IN LISTS NAMES)
 endforeach()
 if(failed)
   message(FATAL_ERROR "manual pages are missing for exported names")
+endif()
+
+# The pages: "man1/vel-format.1" and the like, without the links.
+file(GLOB pages RELATIVE "${PREFIX}/${MANDIR}" "${PREFIX}/${MANDIR}/man*/*")
+set(titles "")
+foreach(page IN LISTS pages)
+  file(READ "${PREFIX}/${MANDIR}/${page}" text)
+  if(text MATCHES "^\\.so ")
+    list(REMOVE_ITEM pages "${page}")
+    continue()
+  endif()
+  string(REGEX REPLACE "^man[0-9]/(.*)\\.([0-9])$" "\\1(\\2)" title "${page}")
+  list(APPEND titles "${title}")
+endforeach()
+list(LENGTH pages n_pages)
+if(n_pages LESS 3)
+  message(FATAL_ERROR "only ${n_pages} manual pages installed: ${pages}")
+endif()
+
+set(footer "")
+foreach(page IN LISTS pages)
+  file(READ "${PREFIX}/${MANDIR}/${page}" text)
+  string(REGEX REPLACE "^man[0-9]/(.*)\\.([0-9])$" "\\1(\\2)" title "${page}")
+  # .TH NAME SECTION DATE "SOURCE" "MANUAL": the date and source are the footer.
+  if(NOT text MATCHES "^\\.TH [^ ]+ [0-9] ([0-9-]+) \"([^\"]*)\"")
+    message("${title}: no .TH line with a date and a source")
+    set(failed TRUE)
+    continue()
+  endif()
+  set(this_footer "${CMAKE_MATCH_1} \"${CMAKE_MATCH_2}\"")
+  if(NOT CMAKE_MATCH_2 STREQUAL "vel_format ${VERSION}")
+    message("${title}: the footer names '${CMAKE_MATCH_2}', not 'vel_format ${VERSION}'")
+    set(failed TRUE)
+  endif()
+  if(footer STREQUAL "")
+    set(footer "${this_footer}")
+    set(footer_page "${title}")
+  elseif(NOT this_footer STREQUAL footer)
+    message("${title}: the footer ${this_footer} differs from ${footer_page}'s ${footer}")
+    set(failed TRUE)
+  endif()
+
+  # SEE ALSO names every other page, as ".BR name (N)".
+  string(REGEX MATCH "\n\\.SH SEE ALSO\n.*" see_also "${text}")
+  string(REPLACE "\\-" "-" see_also "${see_also}")
+  foreach(other IN LISTS titles)
+    if(other STREQUAL title)
+      continue()
+    endif()
+    string(REGEX REPLACE "^(.*)\\(([0-9])\\)$" "\\1 (\\2)" cited "${other}")
+    string(FIND "${see_also}" ".BR ${cited}" at)
+    if(at EQUAL -1)
+      message("${title}: SEE ALSO does not name ${other}")
+      set(failed TRUE)
+    endif()
+  endforeach()
+
+  # A file named under the doc folder is installed there.
+  string(REPLACE "\\-" "-" plain "${text}")
+  string(REGEX MATCHALL "share/doc/vel_format/[^ \n]*" named "${plain}")
+  foreach(path IN LISTS named)
+    string(REGEX REPLACE "[),.;:]+$" "" path "${path}")
+    string(REPLACE "share/doc/vel_format/" "${DOCDIR}/" path "${path}")
+    if(NOT EXISTS "${PREFIX}/${path}")
+      message("${title} names ${path}, which is not installed")
+      set(failed TRUE)
+    endif()
+  endforeach()
+
+  # man finds the page by its name.
+  if(MAN)
+    string(REGEX REPLACE "^man([0-9])/(.*)\\.[0-9]$" "\\1;\\2" section_name "${page}")
+    list(GET section_name 0 section)
+    list(GET section_name 1 name)
+    string(TOUPPER "${name}" upper)
+    execute_process(COMMAND env "MANPATH=${PREFIX}/${MANDIR}" MANWIDTH=80 "${MAN}" -P cat ${section} "${name}"
+      OUTPUT_VARIABLE shown ERROR_VARIABLE shown RESULT_VARIABLE rc)
+    string(FIND "${shown}" "${upper}(${section})" at)
+    if(NOT rc EQUAL 0 OR at EQUAL -1)
+      message("man ${section} ${name} does not show ${title}:\n${shown}")
+      set(failed TRUE)
+    endif()
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "the manual pages do not agree with each other or with the install")
 endif()

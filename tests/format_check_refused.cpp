@@ -1,9 +1,11 @@
 // Literals that a checked format string must refuse at compile time: the
 // build compiles this file once for each case (VEL_REFUSED_CASE) and expects
-// the compiler to fail, naming the problem (see tests/CMakeLists.txt).
+// the compiler to fail, naming the problem and the offset and length of the
+// piece at fault (see tests/CMakeLists.txt).
 #include "vel_format_check.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +29,17 @@ int main() {
     return emit_styled("{:Name}", 1); // name_not_lower_case: a warning, refused with style
 #elif VEL_REFUSED_CASE == 4
     return emit(vel::runtime(std::string("{:n}"))); // a temporary would dangle
+#elif VEL_REFUSED_CASE == 5
+    constexpr std::string_view units = "{T:Size}{Uc:kB}"; // colon_on_note_or_units, the 'c'
+    return emit(units, 1);
+#elif VEL_REFUSED_CASE == 6
+    constexpr std::string_view both = "{T:Size}{U:kB}";
+    return emit(both.substr(0, 8), 1); // no zero byte after "{T:Size}"
+#elif VEL_REFUSED_CASE == 7
+    static constexpr char fmt[] = "{:used/%1.2.3.4d}"; // too_many_dots, the conversion
+    return emit(fmt, 1);
+#elif VEL_REFUSED_CASE == 8
+    return emit_styled("{T:Name}{:name/%-8s}{:sum/%u}{:ab}", 1); // name_too_short, "ab"
 #else
 #error "no such case"
 #endif

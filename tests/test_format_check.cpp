@@ -359,6 +359,28 @@ TEST(FormatCheck, CheckedStringsHoldTheirLiteral) {
     EXPECT_EQ(0, parse_checked(longest));
 }
 
+// A constexpr std::string_view of a literal and a constexpr array of static
+// storage are constant strings as a literal is.  A view is read up to its
+// first zero byte, as the library reads the string it points at.
+constexpr char kArrayFormat[] = "{:name/%s}";
+
+TEST(FormatCheck, CheckedStringsFromConstantViewsAndArrays) {
+    constexpr std::string_view view = "{T:Name}{:name/%-8s}\n";
+    constexpr vel::checked from_view = view;
+    static_assert(from_view.view() == view);
+    EXPECT_EQ(view.data(), from_view.c_str());
+    EXPECT_EQ(0, parse_checked(view));
+    constexpr vel::checked from_array = kArrayFormat;
+    EXPECT_EQ(kArrayFormat, from_array.c_str());
+    static constexpr char local[] = "{:count/%u}";
+    EXPECT_EQ(0, parse_checked(local));
+    // "{:n" after the zero byte would be refused; the library never reads it.
+    constexpr std::string_view with_zero("{:n}\0{:n", 8);
+    constexpr vel::checked up_to_zero = with_zero;
+    EXPECT_STREQ("{:n}", up_to_zero.c_str());
+    EXPECT_EQ(0, parse_checked(with_zero));
+}
+
 // Errors refuse a string under any flags; warnings only under the style
 // checks; without VEL_PARSE_CHECK the field checks refuse nothing.
 TEST(FormatCheck, RefusalFollowsTheFlags) {
