@@ -3,15 +3,15 @@
 # of files, in every output form, takes at most twice the largest file and
 # 64 MB.  A FIFO named first and written only once the tool has nothing left
 # to do keeps the first file pending, so that with -j 16 every later file's
-# output would be held while it waits; the SARIF log, whose results once
-# were all kept to its end, is checked over the many files on its own.
+# output would be held while it waits.  The SARIF log, whose results once
+# were all kept to its end, is also written over many files with one job.
 #
 # The measure is the peak of resident memory.  The address space of a
-# threaded run is no measure of memory in use (each thread's heap arena
-# reserves 64 MB of it), so -j 16 runs under a limit of it only as a guard
-# against a runaway, and the run of one job under the bound itself.  The
-# sanitizers' shadow memory and quarantine are no memory of the tool, so
-# sanitizer builds skip this.  memory_bound.sh TOOL [SANITIZERS]
+# threaded run is no measure of memory in use (thread stacks and each
+# thread's heap arena reserve much of it), so -j 16 runs under a limit of it
+# only as a guard against a runaway, and the run of one job under the bound
+# itself.  The sanitizers' shadow memory and quarantine are no memory of the
+# tool, so sanitizer builds skip this.  memory_bound.sh TOOL [SANITIZERS]
 set -u
 tool=$1
 if [[ -n ${2:-} ]]; then
@@ -26,15 +26,17 @@ python3 - "$tool" "$work" <<'PY'
 import os, resource, subprocess, sys, threading, time
 
 tool, work = sys.argv[1], sys.argv[2]
-files, lines, width = 3000, 100, 150
-tree = os.path.join(work, "tree")
-os.mkdir(tree)
-# Each line a string with an error whose message and line quote 150 bytes:
-# the output is three times the input.
-body = ("{h:" + "x" * width + "}\n") * lines
-for k in range(files):
-    with open(os.path.join(tree, "f%04d.fmt" % k), "w") as f:
-        f.write(body)
+# 3000 files of 80 strings with an error each, below a path of 400 bytes
+# that every diagnostic names: 240,000 diagnostics, 120 to 280 MB of output
+# in each form from 1.4 MB of input, which checks fast in any build.
+parts, files, lines = {"a": 1250, "b": 1750}, 3000, 80
+tree = os.path.join(work, *["d" * 99] * 4)
+body = "{h:x}\n" * lines
+for part, count in parts.items():
+    os.makedirs(os.path.join(tree, part))
+    for k in range(count):
+        with open(os.path.join(tree, part, "f%04d.fmt" % k), "w") as f:
+            f.write(body)
 fifo_body = "{h:x}\n" * 10
 largest = max(len(body), len(fifo_body))
 bound = 2 * largest + (64 << 20)
@@ -72,7 +74,7 @@ def feed_when_idle(proc, fifo):
         return
 
 
-def run(name, args, address_space, fifo=None):
+def run(name, args, address_space, strings, files, fifo=None):
     """Runs the tool on `args` with its address space limited; returns
     its peak resident memory in bytes, or None when it failed."""
     def limit():
@@ -91,37 +93,39 @@ def run(name, args, address_space, fifo=None):
     if feeder is not None:
         feeder.join()
     status = os.waitstatus_to_exitcode(status)
-    strings = files * lines + (10 if fifo is not None else 0)
-    count = files + (1 if fifo is not None else 0)
     want = "vel-format: %d strings checked in %d files: %d errors, 0 warnings" % (
-        strings, count, strings)
+        strings, files, strings)
     last = stderr.splitlines()[-1] if stderr else ""
     if status != 1 or last != want:
-        print("%s: status %d (expected 1), last line of standard error:\n%s" % (name, status, last))
-        return None
-    return usage.ru_maxrss * 1024
+        return "status %d (expected 1), last line of standard error:\n%s" % (status, last)
+    peak = usage.ru_maxrss * 1024
+    verdict = "more than twice the largest file and 64 MB:" if peak > bound else "bound"
+    return "peak memory %.1f MB (%s %.1f MB)" % (peak / mib, verdict, bound / mib)
 
 
-failed = False
-forms = [("gcc", ["--format=gcc"]), ("json", ["--format=json"]),
-         ("sarif", ["--format=sarif"]), ("records", ["--json"])]
 runs = []
-for form, flag in forms:
+for form, flag in [("gcc", ["--format=gcc"]), ("json", ["--format=json"]),
+                   ("sarif", ["--format=sarif"]), ("records", ["--json"])]:
     fifo = os.path.join(work, "slow-%s.fmt" % form)
     os.mkfifo(fifo)
     runs.append(("-j 16, %s, behind a slow FIFO" % form,
-                 ["check", "-j", "16"] + flag + [fifo, tree], 4 << 30, fifo))
-runs.append(("-j 16, sarif", ["check", "-j", "16", "--format=sarif", tree], 4 << 30, None))
-runs.append(("-j 1, sarif", ["check", "-j", "1", "--format=sarif", tree], bound, None))
-for name, args, address_space, fifo in runs:
-    peak = run(name, args, address_space, fifo)
-    if peak is None:
-        failed = True
-    elif peak <= bound:
-        print("%s: peak memory %.1f MB (bound %.1f MB)" % (name, peak / mib, bound / mib))
-    else:
-        print("%s: peak memory %.1f MB, more than twice the largest file and 64 MB (%.1f MB)"
-              % (name, peak / mib, bound / mib))
-        failed = True
+                 ["check", "-j", "16"] + flag + [fifo, tree], 4 << 30,
+                 files * lines + 10, files + 1, fifo))
+part = os.path.join(tree, "a")
+runs.append(("-j 1, sarif", ["check", "-j", "1", "--format=sarif", part], bound,
+             parts["a"] * lines, parts["a"], None))
+# All at once, each measured on its own, so that the slowest sets the time.
+results = [None] * len(runs)
+def run_one(k):
+    results[k] = run(*runs[k])
+threads = [threading.Thread(target=run_one, args=(k,)) for k in range(len(runs))]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+failed = False
+for (name, *_), result in zip(runs, results):
+    print("%s: %s" % (name, result))
+    failed = failed or not result.startswith("peak") or "more than" in result
 sys.exit(1 if failed else 0)
 PY
