@@ -57,8 +57,9 @@ struct Totals {
 enum class Chunk { out, err, result };
 
 // The two streams, and the results of the SARIF log between its head and
-// tail on standard output, each after the separator but the first.  Only
-// one thread at a time writes: the one of the file whose turn it is.
+// tail on standard output, each after the separator but the first.  One
+// thread at a time writes: the worker of the file whose turn it is, or the
+// writer as it hands the turn on.
 class Streams {
   public:
     void write(Chunk kind, const std::string &text) {
