@@ -90,57 +90,70 @@ class Window {
     void take_input(size_t index, size_t n) {
         std::unique_lock<std::mutex> lock(m_);
         largest_ = std::max(largest_, n);
-        room_.wait(lock,
-                   [&] { return index == writing_ || inputs_ == 0 || inputs_ + n <= largest_; });
+        input_room_.wait(
+            lock, [&] { return index == writing_ || inputs_ == 0 || inputs_ + n <= largest_; });
         inputs_ += n;
     }
     void give_input(size_t n) {
-        give(inputs_, n);
+        if (n == 0)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            inputs_ -= n;
+        }
+        input_room_.notify_all();
     }
 
     // Waits for room to hold `n` bytes of output of file `index`, and takes
     // it; false, at once, when that file is the one being written, whose
-    // output is not held.
+    // output is not held.  Once the output held has filled the window,
+    // workers wait until half of it has been written: woken for each file
+    // written, they would take turns with the writer for every chunk.  A
+    // chunk of more than half the window waits for its file's turn.
     bool take_output(size_t index, size_t n) {
         std::unique_lock<std::mutex> lock(m_);
-        room_.wait(lock, [&] { return index == writing_ || held_ + n <= output_limit; });
+        const bool large = n > output_limit / 2;
+        while (index != writing_ && (large || full_ || held_ + n > output_limit)) {
+            full_ = full_ || !large;
+            waiting_.push_back(index);
+            output_room_.wait(lock);
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), index));
+        }
         if (index == writing_)
             return false;
         held_ += n;
         return true;
     }
     void give_output(size_t n) {
-        give(held_, n);
+        const std::lock_guard<std::mutex> lock(m_);
+        held_ -= n;
+        if (full_ && held_ <= output_limit / 2) {
+            full_ = false;
+            output_room_.notify_all();
+        }
     }
 
     // Makes file `index` the one being written.
     void writing(size_t index) {
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            writing_ = index;
-        }
-        room_.notify_all();
+        const std::lock_guard<std::mutex> lock(m_);
+        writing_ = index;
+        input_room_.notify_all();
+        if (std::find(waiting_.begin(), waiting_.end(), index) != waiting_.end())
+            output_room_.notify_all();
     }
 
   private:
     static constexpr size_t output_limit = 16u << 20;
 
-    void give(size_t &used, size_t n) {
-        if (n == 0)
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            used -= n;
-        }
-        room_.notify_all();
-    }
-
     std::mutex m_;
-    std::condition_variable room_;
+    std::condition_variable input_room_;
+    std::condition_variable output_room_;
     size_t writing_ = 0;
     size_t inputs_ = 0;
     size_t largest_ = 16u << 20;
     size_t held_ = 0;
+    bool full_ = false;           // held_ has come near the limit, and not yet down to half of it
+    std::vector<size_t> waiting_; // the files of the workers waiting for output room
 };
 
 // Where one file's output goes: into a buffer while earlier files are still
