@@ -185,8 +185,9 @@ class FileOutput {
             streams_.write(kind, text);
         std::vector<std::pair<Chunk, std::string>>().swap(chunks_);
         if (window_ != nullptr)
-            window_->give_output(held_);
-        held_ = 0;
+            window_->give_output(taken_);
+        taken_ = 0;
+        unused_ = 0;
         direct_ = true;
     }
 
@@ -194,30 +195,37 @@ class FileOutput {
     // What a kept chunk costs besides its bytes: its entry and the heap's
     // own bookkeeping.
     static constexpr size_t chunk_cost = 64;
+    // Room is taken from the window in steps, so that workers that keep
+    // many small chunks do not meet at its lock for each: 4 KB first, so
+    // that a file of a few diagnostics takes little, and twice as much each
+    // time after, up to 64 KB.
+    static constexpr size_t first_step = 4u << 10;
+    static constexpr size_t last_step = 64u << 10;
 
     void write(Chunk kind, const std::string &text) {
         if (text.empty())
             return;
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            if (direct_) {
-                streams_.write(kind, text);
-                return;
+        const size_t cost = text.size() + chunk_cost;
+        std::unique_lock<std::mutex> lock(m_);
+        if (!direct_ && unused_ < cost) {
+            lock.unlock(); // waits without it, since go_direct takes it
+            const size_t step = std::max(cost, step_);
+            step_ = std::min(2 * step_, last_step);
+            const bool counted = window_->take_output(index_, step);
+            lock.lock();
+            if (counted && direct_) {
+                window_->give_output(step); // its turn came meanwhile
+            } else if (counted) {
+                taken_ += step;
+                unused_ += step;
             }
         }
-        // Waits, without the lock, which go_direct takes.
-        const size_t cost = text.size() + chunk_cost;
-        const bool counted = window_->take_output(index_, cost);
-        const std::lock_guard<std::mutex> lock(m_);
         if (direct_) {
             streams_.write(kind, text);
-            if (counted)
-                window_->give_output(cost);
             return;
         }
         chunks_.emplace_back(kind, text);
-        if (counted)
-            held_ += cost;
+        unused_ -= std::min(unused_, cost);
     }
 
     Streams &streams_;
@@ -225,7 +233,9 @@ class FileOutput {
     size_t index_;
     std::mutex m_;
     bool direct_;
-    size_t held_ = 0; // of the window
+    size_t taken_ = 0;  // room taken from the window, given back by go_direct
+    size_t unused_ = 0; // of taken_, what the chunks kept do not fill
+    size_t step_ = first_step;
     std::vector<std::pair<Chunk, std::string>> chunks_;
 };
 
