@@ -53,52 +53,190 @@ struct Totals {
     }
 };
 
-void write_chunk(bool to_stderr, const std::string &text) {
-    if (to_stderr) {
-        flush_output(); // what is on standard output comes first
-        std::fputs(text.c_str(), stderr);
-    } else {
+// What a piece of a file's output is.
+enum class Chunk { out, err, result };
+
+// The two streams, and the results of the SARIF log between its head and
+// tail on standard output, each after the separator but the first.  One
+// thread at a time writes: the worker of the file whose turn it is, or the
+// writer as it hands the turn on.
+class Streams {
+  public:
+    void write(Chunk kind, const std::string &text) {
+        if (kind == Chunk::err) {
+            flush_output(); // what is on standard output comes first
+            std::fputs(text.c_str(), stderr);
+            return;
+        }
+        if (kind == Chunk::result && results_++ > 0)
+            write_output(sarif_separator);
         write_output(text);
     }
-}
+
+  private:
+    size_t results_ = 0;
+};
+
+// What the files checked at once hold, and which file's output is being
+// written.  The inputs read at once are kept within the size of the
+// largest file read and 16 MB, and the output of the files that wait for
+// their turn within 16 MB: a worker waits while either is full.  The file
+// being written never waits, so that the run goes on whatever the others
+// hold.  Checking in parallel then needs about twice the memory of the
+// largest file and 32 MB, however many files the tree has.
+class Window {
+  public:
+    // Waits for room for `n` bytes of input for file `index`, and takes it.
+    void take_input(size_t index, size_t n) {
+        std::unique_lock<std::mutex> lock(m_);
+        largest_ = std::max(largest_, n);
+        input_room_.wait(
+            lock, [&] { return index == writing_ || inputs_ == 0 || inputs_ + n <= largest_; });
+        inputs_ += n;
+    }
+    void give_input(size_t n) {
+        if (n == 0)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            inputs_ -= n;
+        }
+        input_room_.notify_all();
+    }
+
+    // Waits for room to hold `n` bytes of output of file `index`, and takes
+    // it; false, at once, when that file is the one being written, whose
+    // output is not held.  Once the output held has filled the window,
+    // workers wait until half of it has been written: woken for each file
+    // written, they would take turns with the writer for every chunk.  A
+    // chunk of more than half the window waits for its file's turn.
+    bool take_output(size_t index, size_t n) {
+        std::unique_lock<std::mutex> lock(m_);
+        const bool large = n > output_limit / 2;
+        while (index != writing_ && (large || full_ || held_ + n > output_limit)) {
+            full_ = full_ || !large;
+            waiting_.push_back(index);
+            output_room_.wait(lock);
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), index));
+        }
+        if (index == writing_)
+            return false;
+        held_ += n;
+        return true;
+    }
+    void give_output(size_t n) {
+        const std::lock_guard<std::mutex> lock(m_);
+        held_ -= n;
+        if (full_ && held_ <= output_limit / 2) {
+            full_ = false;
+            output_room_.notify_all();
+        }
+    }
+
+    // Makes file `index` the one being written.
+    void writing(size_t index) {
+        const std::lock_guard<std::mutex> lock(m_);
+        writing_ = index;
+        input_room_.notify_all();
+        if (std::find(waiting_.begin(), waiting_.end(), index) != waiting_.end())
+            output_room_.notify_all();
+    }
+
+  private:
+    static constexpr size_t output_limit = 16u << 20;
+
+    std::mutex m_;
+    std::condition_variable input_room_;
+    std::condition_variable output_room_;
+    size_t writing_ = 0;
+    size_t inputs_ = 0;
+    size_t largest_ = 16u << 20;
+    size_t held_ = 0;
+    bool full_ = false;           // held_ has come near the limit, and not yet down to half of it
+    std::vector<size_t> waiting_; // the files of the workers waiting for output room
+};
 
 // Where one file's output goes: into a buffer while earlier files are still
 // being written, straight to the streams from its turn on, so that the
 // output of files checked at once is that of one file after the other.
+// What the buffer holds counts against the window, and a write waits for
+// room there.
 class FileOutput {
   public:
-    explicit FileOutput(bool direct) : direct_(direct) {}
+    // Writes straight through when `window` is null.
+    FileOutput(Streams &streams, Window *window, size_t index)
+        : streams_(streams), window_(window), index_(index), direct_(window == nullptr) {}
 
     void out(const std::string &text) {
-        write(false, text);
+        write(Chunk::out, text);
     }
     void err(const std::string &text) {
-        write(true, text);
+        write(Chunk::err, text);
+    }
+    void result(const std::string &text) {
+        write(Chunk::result, text);
     }
 
-    // Writes what was kept, and passes later writes through.
+    // Writes what was kept, and passes later writes through.  Called once
+    // the window has made this file the one being written.
     void go_direct() {
         const std::lock_guard<std::mutex> lock(m_);
-        for (const auto &[to_stderr, text] : chunks_)
-            write_chunk(to_stderr, text);
-        chunks_.clear();
+        for (const auto &[kind, text] : chunks_)
+            streams_.write(kind, text);
+        std::vector<std::pair<Chunk, std::string>>().swap(chunks_);
+        if (window_ != nullptr)
+            window_->give_output(taken_);
+        taken_ = 0;
+        unused_ = 0;
         direct_ = true;
     }
 
   private:
-    void write(bool to_stderr, const std::string &text) {
+    // What a kept chunk costs besides its bytes: its entry and the heap's
+    // own bookkeeping.
+    static constexpr size_t chunk_cost = 64;
+    // Room is taken from the window in steps, so that workers that keep
+    // many small chunks do not meet at its lock for each: 4 KB first, so
+    // that a file of a few diagnostics takes little, and twice as much each
+    // time after, up to 64 KB.
+    static constexpr size_t first_step = 4u << 10;
+    static constexpr size_t last_step = 64u << 10;
+
+    void write(Chunk kind, const std::string &text) {
         if (text.empty())
             return;
-        const std::lock_guard<std::mutex> lock(m_);
-        if (direct_)
-            write_chunk(to_stderr, text);
-        else
-            chunks_.emplace_back(to_stderr, text);
+        const size_t cost = text.size() + chunk_cost;
+        std::unique_lock<std::mutex> lock(m_);
+        if (!direct_ && unused_ < cost) {
+            lock.unlock(); // waits without it, since go_direct takes it
+            const size_t step = std::max(cost, step_);
+            step_ = std::min(2 * step_, last_step);
+            const bool counted = window_->take_output(index_, step);
+            lock.lock();
+            if (counted && direct_) {
+                window_->give_output(step); // its turn came meanwhile
+            } else if (counted) {
+                taken_ += step;
+                unused_ += step;
+            }
+        }
+        if (direct_) {
+            streams_.write(kind, text);
+            return;
+        }
+        chunks_.emplace_back(kind, text);
+        unused_ -= std::min(unused_, cost);
     }
 
+    Streams &streams_;
+    Window *window_;
+    size_t index_;
     std::mutex m_;
     bool direct_;
-    std::vector<std::pair<bool, std::string>> chunks_;
+    size_t taken_ = 0;  // room taken from the window, given back by go_direct
+    size_t unused_ = 0; // of taken_, what the chunks kept do not fill
+    size_t step_ = first_step;
+    std::vector<std::pair<Chunk, std::string>> chunks_;
 };
 
 // A file to check, with the settings of the operand it came from.
@@ -116,44 +254,20 @@ uint64_t fnv1a(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
-// The inputs held at once, kept within the size of the largest file read
-// and 16 MB: checking files in parallel then needs no more memory for them
-// than checking the largest alone.
-class Budget {
-  public:
-    void acquire(size_t n) {
-        std::unique_lock<std::mutex> lock(m_);
-        largest_ = std::max(largest_, n);
-        room_.wait(lock, [&] { return in_flight_ == 0 || in_flight_ + n <= largest_; });
-        in_flight_ += n;
-    }
-    void release(size_t n) {
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            in_flight_ -= n;
-        }
-        room_.notify_all();
-    }
-
-  private:
-    std::mutex m_;
-    std::condition_variable room_;
-    size_t in_flight_ = 0;
-    size_t largest_ = 16u << 20;
-};
-
 // Checks one file: reads it, scans it, checks each string as it comes, and
 // writes the diagnostics in the order of the input.
 class FileChecker : public ScanSink {
   public:
-    FileChecker(const Options &o, const Job &job, bool color, FileOutput &output,
-                std::vector<std::string> &sarif, Budget *budget)
-        : o_(o), job_(job), color_(color), output_(output), sarif_(sarif), budget_(budget),
+    // `window`, when given, keeps the input within what files checked at
+    // once may hold; `index` is the file's place among them.
+    FileChecker(const Options &o, const Job &job, bool color, FileOutput &output, Window *window,
+                size_t index)
+        : o_(o), job_(job), color_(color), output_(output), window_(window), index_(index),
           flags_(VEL_PARSE_CHECK | (job.settings->style ? VEL_PARSE_CHECK_STYLE : 0u)) {}
 
     ~FileChecker() override {
-        if (budget_ != nullptr)
-            budget_->release(held_);
+        if (window_ != nullptr)
+            window_->give_input(held_);
     }
 
     Totals run() {
@@ -166,8 +280,8 @@ class FileChecker : public ScanSink {
         std::string error;
         size_t zero = SIZE_MAX;
         const auto sized = [this](size_t n) {
-            if (budget_ != nullptr) {
-                budget_->acquire(n);
+            if (window_ != nullptr) {
+                window_->take_input(index_, n);
                 held_ = n;
             }
         };
@@ -245,8 +359,8 @@ class FileChecker : public ScanSink {
         for (; k < pending_.size() && pending_[k].order < offset; k++) {
             output_.err(pending_[k].err);
             output_.out(pending_[k].out);
-            for (std::string &r : pending_[k].sarif)
-                sarif_.push_back(std::move(r));
+            for (const std::string &r : pending_[k].sarif)
+                output_.result(r);
         }
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(k));
     }
@@ -358,9 +472,9 @@ class FileChecker : public ScanSink {
     const Job &job_;
     bool color_;
     FileOutput &output_;
-    std::vector<std::string> &sarif_;
-    Budget *budget_;
-    size_t held_ = 0; // of the budget
+    Window *window_;
+    size_t index_;
+    size_t held_ = 0; // input taken from the window
     uint32_t flags_;
     std::unique_ptr<Input> input_;
     Suppressions suppressions_;
@@ -379,57 +493,55 @@ unsigned default_jobs() {
 // output in the order of the jobs.
 class Runner {
   public:
-    Runner(const Options &o, std::vector<Job> &jobs, bool color)
-        : o_(o), jobs_(jobs), color_(color), slots_(jobs.size()) {}
+    Runner(const Options &o, std::vector<Job> &jobs, bool color, Streams &streams)
+        : o_(o), jobs_(jobs), color_(color), streams_(streams), slots_(jobs.size()) {}
 
     Totals run(unsigned jobs) {
-        if (jobs <= 1 || jobs_.size() <= 1) {
-            for (size_t k = 0; k < jobs_.size(); k++) {
-                FileOutput output(true);
-                totals_.add(FileChecker(o_, jobs_[k], color_, output, sarif_, nullptr).run());
-            }
-            return totals_;
-        }
-        for (Slot &s : slots_)
-            s.output = std::make_unique<FileOutput>(false);
+        if (jobs <= 1 || jobs_.size() <= 1)
+            return run_in_turn();
+        for (size_t k = 0; k < slots_.size(); k++)
+            slots_[k].output = std::make_unique<FileOutput>(streams_, &window_, k);
         std::vector<std::thread> workers;
         const unsigned count = std::min<size_t>(jobs, jobs_.size());
         for (unsigned k = 0; k < count; k++) {
             try {
                 workers.emplace_back([this] { work(); });
             } catch (const std::system_error &) {
-                break; // fewer threads than asked for; at least this one writes
+                break; // fewer threads than asked for
             }
         }
         if (workers.empty())
-            work();
+            return run_in_turn(); // this thread writes, and checks each file in its turn
         // The writer: each file's output in turn.
         for (size_t k = 0; k < jobs_.size(); k++) {
+            window_.writing(k);
             slots_[k].output->go_direct();
             std::unique_lock<std::mutex> lock(m_);
             done_.wait(lock, [&] { return slots_[k].done; });
+            lock.unlock();
+            slots_[k].output.reset();
         }
         for (std::thread &t : workers)
             t.join();
-        for (Slot &s : slots_) {
+        for (const Slot &s : slots_)
             totals_.add(s.totals);
-            for (std::string &r : s.sarif)
-                sarif_.push_back(std::move(r));
-        }
         return totals_;
-    }
-
-    std::vector<std::string> &sarif() {
-        return sarif_;
     }
 
   private:
     struct Slot {
         std::unique_ptr<FileOutput> output;
-        std::vector<std::string> sarif;
         Totals totals;
         bool done = false;
     };
+
+    Totals run_in_turn() {
+        for (size_t k = 0; k < jobs_.size(); k++) {
+            FileOutput output(streams_, nullptr, k);
+            totals_.add(FileChecker(o_, jobs_[k], color_, output, nullptr, k).run());
+        }
+        return totals_;
+    }
 
     void work() {
         for (;;) {
@@ -437,8 +549,7 @@ class Runner {
             if (k >= jobs_.size())
                 return;
             Slot &slot = slots_[k];
-            slot.totals =
-                FileChecker(o_, jobs_[k], color_, *slot.output, slot.sarif, &budget_).run();
+            slot.totals = FileChecker(o_, jobs_[k], color_, *slot.output, &window_, k).run();
             {
                 const std::lock_guard<std::mutex> lock(m_);
                 slot.done = true;
@@ -450,11 +561,11 @@ class Runner {
     const Options &o_;
     std::vector<Job> &jobs_;
     bool color_;
+    Streams &streams_;
     std::vector<Slot> slots_;
-    std::vector<std::string> sarif_;
     Totals totals_;
     std::atomic<size_t> next_{0};
-    Budget budget_;
+    Window window_;
     std::mutex m_;
     std::condition_variable done_;
 };
@@ -485,10 +596,14 @@ int run_check(const Options &o, const char *version) {
             return 2;
         }
     }
-    Runner runner(o, jobs, use_color(o.color));
+    const bool sarif = o.format == OutputFormat::sarif;
+    if (sarif)
+        write_output(sarif_head(version));
+    Streams streams;
+    Runner runner(o, jobs, use_color(o.color), streams);
     const Totals t = runner.run(o.jobs != 0 ? o.jobs : default_jobs());
-    if (o.format == OutputFormat::sarif)
-        write_output(print_sarif(runner.sarif(), version));
+    if (sarif)
+        write_output(sarif_tail());
     flush_output();
     std::string summary = counted(t.strings, "string") + " checked in " + counted(t.files, "file") +
                           ": " + counted(t.errors, "error") + ", " + counted(t.warnings, "warning");

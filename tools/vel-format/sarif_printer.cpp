@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace vel_tool {
 
@@ -106,7 +107,7 @@ std::string sarif_result(const Diagnostic &d, std::string_view fingerprint) {
     return w.str();
 }
 
-std::string print_sarif(const std::vector<std::string> &results, const char *version) {
+std::string sarif_head(const char *version) {
     size_t rule_count = 0;
     const Rule *rules = all_rules(rule_count);
     JsonWriter w;
@@ -139,12 +140,11 @@ std::string print_sarif(const std::vector<std::string> &results, const char *ver
     w.end_object();
     w.key("columnKind").string("unicodeCodePoints");
     w.key("results").begin_array();
-    for (const std::string &r : results)
-        w.raw(r);
-    w.end_array();
-    w.end_object().end_array();
-    w.end_object();
-    return w.take_line();
+    return w.str();
+}
+
+std::string sarif_tail() {
+    return "]}]}\n"; // the results, the run, the runs and the log
 }
 
 } // namespace vel_tool

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vel_tool {
 
@@ -17,9 +16,14 @@ namespace vel_tool {
 // line moves.
 std::string sarif_result(const Diagnostic &d, std::string_view fingerprint);
 
-// The log: one run of the tool "vel-format" with its rule table (each rule
-// with its descriptions and default level), %SRCROOT% as the working
-// directory, and `results`, made by sarif_result.
-std::string print_sarif(const std::vector<std::string> &results, const char *version);
+// The log is written as it goes, so that its results need not all be held:
+// sarif_head(), then the results made by sarif_result, separated by
+// sarif_separator, then sarif_tail().  It holds one run of the tool
+// "vel-format" with its rule table (each rule with its descriptions and
+// default level) and %SRCROOT% as the working directory, all before the
+// results, which end the run: nothing in the log depends on them.
+std::string sarif_head(const char *version);
+constexpr const char *sarif_separator = ",";
+std::string sarif_tail();
 
 } // namespace vel_tool

@@ -1,10 +1,12 @@
 #include "settings.hpp"
 
+#include "input.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +38,73 @@ std::string start_directory(const std::string &operand) {
     return real != nullptr ? std::string(real.get()) : std::string();
 }
 
-bool read_settings(const std::string &file, Settings &s, std::string &error) {
-    std::ifstream in(file);
-    if (!in) {
+// What a file that is not a regular one is, for a message.
+const char *kind_of(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
+}
+
+// Reads the settings file `file` into `data`.  It must be a regular file or
+// a link to one: anything else there is a broken configuration, and
+// `error` says what it is.  A FIFO is never opened, nor waited on.
+bool read_whole(const std::string &file, std::string &data, std::string &error) {
+    const std::string cannot = file + ": cannot be read as settings: ";
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) {
+        const int failure = errno;
+        char target[4096];
+        const ssize_t n = readlink(file.c_str(), target, sizeof target);
+        if (failure == ENOENT && n >= 0)
+            error = cannot + "it is a symbolic link to '" +
+                    std::string(target, static_cast<size_t>(n)) + "', which does not exist";
+        else
+            error = file + ": " + std::strerror(failure);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = cannot + "it is " + kind_of(st.st_mode);
+        return false;
+    }
+    // Without waiting, should a FIFO have taken the file's place since.
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = file + ": " + std::strerror(errno);
         return false;
     }
-    std::string line;
-    for (size_t number = 1; std::getline(in, line); number++) {
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok)
+        error = cannot + "it is " + kind_of(st.st_mode);
+    char buffer[4096];
+    while (ok) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            data.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = file + ": " + std::strerror(errno);
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+bool read_settings(const std::string &file, Settings &s, std::string &error) {
+    std::string data;
+    if (!read_whole(file, data, error))
+        return false;
+    // An editor's byte-order mark before the first line is no part of it.
+    std::string_view rest = std::string_view(data).substr(byte_order_mark_size(data));
+    for (size_t number = 1; !rest.empty(); number++) {
+        const size_t nl = rest.find('\n');
+        const std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         const std::string_view text = trim(line);
         if (text.empty() || text.front() == '#')
             continue;
@@ -80,12 +141,19 @@ const Settings *SettingsFinder::find(const std::string &operand, std::string &er
     Settings s;
     for (std::string dir = from; !dir.empty();) {
         const std::string file = (dir == "/" ? "" : dir) + "/.vel-format";
+        // Whatever stands there under the name is this tree's settings: a
+        // directory, a FIFO or a dangling link is reported, not passed over
+        // for a parent's file.
         struct stat st {};
-        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (lstat(file.c_str(), &st) == 0) {
             if (!read_settings(file, s, error))
                 return nullptr;
             s.file = file;
             break;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            error = file + ": " + std::strerror(errno);
+            return nullptr;
         }
         if (dir == "/")
             break;

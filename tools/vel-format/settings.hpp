@@ -24,8 +24,10 @@ class SettingsFinder {
 
     // The settings for `operand`: from the .vel-format file in the directory
     // it is or lies in, or in the nearest parent that has one, plus the
-    // command line.  Null, with `error` set ("FILE:LINE: ..."), when that
-    // file cannot be read or holds a line that is no setting.
+    // command line.  A byte-order mark before its first line is skipped.
+    // Null, with `error` set ("FILE:LINE: ..." or "FILE: ..."), when that
+    // file cannot be read, is no regular file (a directory, a FIFO, a
+    // dangling link) or holds a line that is no setting.
     const Settings *find(const std::string &operand, std::string &error);
 
   private:
