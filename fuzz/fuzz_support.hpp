@@ -4,10 +4,8 @@
 // allocation hooks that count and size what they hand out.
 #pragma once
 
+#include "guarded_pages.hpp"
 #include "vel_format.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -390,64 +388,27 @@ inline long check_records(const char *format, long len, const vel_field_rec *fie
     return pos;
 }
 
-// Which side of a guarded copy touches an inaccessible page.
-enum class Edge {
-    end,   // the copy's last byte is the last one before the page
-    start, // the copy's first byte is the first one after the page
-};
-inline constexpr Edge kEdges[] = {Edge::end, Edge::start};
+using vel_test::Edge;
+using vel_test::kEdges;
 
-// Room between two inaccessible pages, into which a harness copies what it
-// hands the library: a read past the copy's last byte (placed at the end) or
-// before its first (placed at the start) faults at once, on any target and in
-// any build, with or without a sanitizer.  The mapping is made once and grows
-// only for a larger copy; a copy stays valid until the next one.
+// The placements of vel_test::GuardedPages, for what a harness hands the
+// library: a copy against an inaccessible page, valid until the next one.  A
+// copy that cannot be made ends the run.
 class GuardedBuffer {
   public:
-    GuardedBuffer() = default;
-    GuardedBuffer(const GuardedBuffer &) = delete;
-    GuardedBuffer &operator=(const GuardedBuffer &) = delete;
-
-    // A copy of the `n` bytes at `bytes` against the page at `edge`.
     const char *place(const void *bytes, size_t n, Edge edge) {
-        char *at = room_for(n, edge);
-        if (n != 0)
-            memcpy(at, bytes, n);
-        return at;
+        return made(pages_.place(bytes, n, edge));
     }
-
-    // A copy of the `n` bytes at `bytes` and a zero byte after them, against
-    // the page at `edge`: placed at the end, the zero is the last byte.
     const char *place_string(const void *bytes, size_t n, Edge edge) {
-        char *at = room_for(n + 1, edge);
-        if (n != 0)
-            memcpy(at, bytes, n);
-        at[n] = '\0';
-        return at;
+        return made(pages_.place_string(bytes, n, edge));
     }
 
   private:
-    char *room_ = nullptr; // the first byte after the leading page
-    size_t size_ = 0;      // bytes up to the trailing page
+    vel_test::GuardedPages pages_;
 
-    char *room_for(size_t n, Edge edge) {
-        if (n > size_)
-            map(n);
-        return edge == Edge::end ? room_ + size_ - n : room_;
-    }
-
-    void map(size_t n) {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        if (room_ != nullptr)
-            FUZZ_CHECK(munmap(room_ - page, size_ + 2 * page) == 0);
-        size_ = (std::max(n, 16 * page) + page - 1) / page * page;
-        void *mapped = mmap(nullptr, size_ + 2 * page, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        FUZZ_CHECK(mapped != MAP_FAILED);
-        char *base = static_cast<char *>(mapped);
-        FUZZ_CHECK(mprotect(base, page, PROT_NONE) == 0);
-        FUZZ_CHECK(mprotect(base + page + size_, page, PROT_NONE) == 0);
-        room_ = base + page;
+    static const char *made(const char *copy) {
+        FUZZ_CHECK(copy != nullptr);
+        return copy;
     }
 };
 

@@ -6,7 +6,7 @@
 // that long strings are counted in.
 #include "vel_format.cpp"
 
-#include "page_edge.hpp"
+#include "guarded_pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -175,11 +175,11 @@ TEST(SizeCountKernels, CountOnlyTheBytesOfTheRangeGiven) {
 
 TEST(SizeCountKernels, LoadsStayInsideTheRangeAtPageEdges) {
     // Bytes that end at an inaccessible page, or start right after one.
-    vel_test::PageEdge edge(64);
+    vel_test::GuardedPages pages;
     for (size_t length = 0; length <= 40; length++) {
         for (const bool at_end : {true, false}) {
             const std::string s(length, '{');
-            const char *p = at_end ? edge.at_end(s) : edge.at_start(s);
+            const char *p = pages.place(s, at_end ? vel_test::Edge::end : vel_test::Edge::start);
             ASSERT_NE(p, nullptr);
             SCOPED_TRACE(std::to_string(length) +
                          (at_end ? " bytes before a page" : " after a page"));
@@ -218,14 +218,15 @@ TEST(ScanKernels, LoadsStayInsideTheStringAtPageEdges) {
     // The string's bytes end at an inaccessible page, or start right after
     // one: a load of the last 16 bytes of a shorter string, or past `end`,
     // faults.
-    vel_test::PageEdge edge(64);
+    vel_test::GuardedPages pages;
     for (size_t length = 0; length <= 40; length++) {
         for (size_t at = 0; at <= length; at++) {
             std::string s(length, 'a');
             if (at < length)
                 s[at] = '}';
             for (const bool at_end : {true, false}) {
-                const char *p = at_end ? edge.at_end(s) : edge.at_start(s);
+                const char *p =
+                    pages.place(s, at_end ? vel_test::Edge::end : vel_test::Edge::start);
                 ASSERT_NE(p, nullptr);
                 SCOPED_TRACE("length " + std::to_string(length) + ", stop at " +
                              std::to_string(at) + (at_end ? ", before a page" : ", after a page"));

@@ -3,8 +3,8 @@
 // capacities of both arrays, the numbering pass and the length limit.
 #include "capture.hpp"
 #include "dump.hpp"
+#include "guarded_pages.hpp"
 #include "members.hpp"
-#include "page_edge.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -306,12 +306,12 @@ TEST(Splitter, FieldsAtTheStringsEndsBesideInaccessiblePages) {
           "specs=1 [d 0/2]"},
          {}},
     };
-    vel_test::PageEdge edge(64);
+    vel_test::GuardedPages pages;
     for (const auto &c : cases) {
         for (const bool at_end : {true, false}) {
             SCOPED_TRACE(c.input + (at_end ? " (zero byte before a page)" : " (after a page)"));
             const char *input =
-                at_end ? edge.string_at_end(c.input) : edge.string_at_start(c.input);
+                pages.place_string(c.input, at_end ? vel_test::Edge::end : vel_test::Edge::start);
             ASSERT_NE(input, nullptr);
             Split s(8, 8);
             EXPECT_EQ(s.run(input, c.input.size()), c.result);
@@ -657,10 +657,10 @@ TEST(Splitter, LengthFirstThenAMeasureBoundedByTheLimit) {
          "", 1},
         {"a short string, a longer length", std::string("ab{:x}\0", 7), 500, 0, "", 2},
     };
-    vel_test::PageEdge edge(40000);
+    vel_test::GuardedPages pages;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const char *input = edge.at_end(c.bytes);
+        const char *input = pages.place(c.bytes, vel_test::Edge::end);
         ASSERT_NE(input, nullptr);
         Split s(4, 4, kGarbage);
         EXPECT_EQ(s.run(input, c.length), c.result);

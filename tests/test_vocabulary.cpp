@@ -3,7 +3,7 @@
 // queries on role characters.
 
 #include "capture.hpp"
-#include "page_edge.hpp"
+#include "guarded_pages.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -226,10 +226,10 @@ TEST(Vocabulary, NameLookupReadsLenBytesAndNoMore) {
     } cases[] = {
         {"note", 'N'}, {"  value \t", 'V'}, {"notes", 0}, {"no", 0}, {" start-anchor", '['},
     };
-    vel_test::PageEdge edge(64);
+    vel_test::GuardedPages pages;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
-        const char *word = edge.at_end(c.word);
+        const char *word = pages.place(c.word, vel_test::Edge::end);
         ASSERT_NE(word, nullptr);
         EXPECT_EQ(c.expected,
                   vel_name_lookup(vel_role_names, word, static_cast<ssize_t>(c.word.size())));
