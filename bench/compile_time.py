@@ -16,6 +16,7 @@ Usage: bench/compile_time.py [--runs N] [--no-limits] [--compilers g++,clang++]
 import argparse
 import os
 import pathlib
+import re
 import resource
 import statistics
 import subprocess
@@ -24,6 +25,7 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE = ROOT / "include"
+GENERATED = None  # where write_version_header put vel_format_version.h
 LITERALS = 1000
 DEFAULT_LIMITS = {"g++": ("-fconstexpr-ops-limit", 1 << 25),
                   "clang++": ("-fconstexpr-steps", 1048576)}
@@ -67,10 +69,24 @@ def write_unit(path, mode, strings):
     path.write_text(head + "void emit_all() {\n" + body + "}\n")
 
 
+def write_version_header(work):
+    """vel_format.h includes vel_format_version.h, which the build generates from
+    the version in project(): write the same file for units compiled here."""
+    global GENERATED
+    version = re.search(r"project\(vel_format VERSION (\d+)\.(\d+)\.(\d+)",
+                        (ROOT / "CMakeLists.txt").read_text())
+    text = (ROOT / "cmake" / "vel_format_version.h.in").read_text()
+    for name, value in zip(("MAJOR", "MINOR", "PATCH"), version.groups()):
+        text = text.replace(f"@PROJECT_VERSION_{name}@", value)
+    GENERATED = work / "include"
+    GENERATED.mkdir()
+    (GENERATED / "vel_format_version.h").write_text(text)
+
+
 def compile_seconds(compiler, source, flags=()):
     """User + system seconds of one compilation; None when it fails."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    done = subprocess.run([compiler, "-std=c++20", "-O2", f"-I{INCLUDE}", *flags, "-c",
+    done = subprocess.run([compiler, "-std=c++20", "-O2", f"-I{INCLUDE}", f"-I{GENERATED}", *flags, "-c",
                            str(source), "-o", os.devnull], capture_output=True, text=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
@@ -154,6 +170,7 @@ def main():
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
+        write_version_header(work)
         for compiler in args.compilers.split(","):
             literals_rows(compiler, work, args.runs)
             limit_rows(compiler, work, not args.no_limits)
