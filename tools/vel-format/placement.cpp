@@ -114,7 +114,8 @@ Diagnostic place(const Input &input, const FoundString &found, Diagnostic d) {
 }
 
 Diagnostic place(const Input &input, Diagnostic d) {
-    d.rule = &source_rule();
+    if (d.rule == nullptr)
+        d.rule = &source_rule();
     d.input = &input;
     d.input_end = std::min(d.input_offset + 1, std::max(input.data().size(), d.input_offset));
     d.position = input.position(d.input_offset);

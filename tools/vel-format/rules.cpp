@@ -98,6 +98,10 @@ const Rule &source_rule() {
     return rules[source];
 }
 
+const Rule &limit_rule() {
+    return rules[limit];
+}
+
 const Rule *all_rules(size_t &count) {
     count = sizeof rules / sizeof rules[0];
     return rules;

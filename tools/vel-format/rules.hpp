@@ -19,6 +19,10 @@ const Rule &rule_for_message(std::string_view message);
 // escape sequences).
 const Rule &source_rule();
 
+// The rule of a limit: a format string too long for the parser, or a format
+// argument that the source scanner passes over for one of its own limits.
+const Rule &limit_rule();
+
 // Every rule, in a fixed order, for the SARIF rule table.
 const Rule *all_rules(size_t &count);
 
