@@ -58,7 +58,7 @@ class Logical {
     // The input offset of the character at `logical` (or of the end).
     // Offsets are asked for in nearly increasing order, so the splice found
     // last is tried first.
-    size_t at(size_t logical) const {
+    __attribute__((always_inline)) size_t at(size_t logical) const {
         if (splices_.empty())
             return logical;
         const size_t k = hint_; // splices_[k - 1] is the last splice at or before `logical`
@@ -757,7 +757,7 @@ class Scanner {
 
     // A punctuation token of `length` characters; a digraph is given the
     // spelling of what it stands for.
-    void punct(size_t length, std::string_view spelling = {}) {
+    __attribute__((always_inline)) void punct(size_t length, std::string_view spelling = {}) {
         if (problems_only_) {
             i_ += length;
             return;
@@ -1072,7 +1072,8 @@ class Scanner {
     // what every expansion passes.
     void begin_macro_body() {
         directive_ = Directive::macro_body;
-        body_reading_ = Reading{};
+        static const Reading fresh;
+        body_reading_ = fresh; // a copy keeps the buffers of the last body's
         r_ = &body_reading_;
         call_floor_ = open_calls();
     }
