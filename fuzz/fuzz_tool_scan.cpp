@@ -28,7 +28,10 @@ class Collect : public ScanSink {
     void problem(Diagnostic p) override {
         FUZZ_CHECK(p.input_offset <= size_);
         FUZZ_CHECK(p.input_offset >= settled_);
-        problems.push_back(p.message + "@" + std::to_string(p.input_offset));
+        // A limit of the scanner (a rule it gives itself) concerns the calls
+        // it reads, not the text: only the text's problems are compared.
+        if (p.rule == nullptr)
+            problems.push_back(p.message + "@" + std::to_string(p.input_offset));
     }
     void note(Diagnostic n) override {
         FUZZ_CHECK(n.input_offset <= size_);

@@ -76,6 +76,39 @@ stderr=$(ulimit -s 1024 && LC_ALL=C timeout 40 "$tool" check -j 2 --function vel
 expect "deeply nested format arguments" 1 \
     "vel-format: 131088 strings checked in 1 file: 40 errors, 0 warnings" "$status" "$stderr"
 
+# Format arguments beyond what the scanner keeps of one (65536 tokens): the
+# call is an error of the rule limit, never a silent pass with status 0.  A
+# first argument that long which cannot be the format is passed over for the
+# next one.
+{
+    printf 'void a() { vel_emit(h, '
+    printf '"a" %.0s' {1..65537}
+    printf '); }\n'
+    printf 'void b() { vel_emit(h, '
+    printf '(%.0s' {1..100000}
+    printf '"{:b}"'
+    printf ')%.0s' {1..100000}
+    printf '); }\n'
+    printf 'void c() { vel_emit(h, c '
+    printf '? "{:c}" : c %.0s' {1..100000}
+    printf '? "{:c}" : "{:c}"); }\n'
+    printf 'void d() { vel_emit(x '
+    printf '+ x %.0s' {1..70000}
+    printf ', "{h:after-long-argument}"); }\n'
+} >limits.c
+status=0
+stderr=$(LC_ALL=C timeout 60 "$tool" check --function vel_emit limits.c 2>&1 >limits.out) ||
+    status=$?
+expect "format arguments beyond the scanner's limit" 1 \
+    "vel-format: 1 string checked in 1 file: 4 errors, 0 warnings" "$status" "$stderr"
+for line in 1:24 2:24 3:24; do
+    if ! grep -qF "limits.c:$line: error: format argument of 'vel_emit' has more than 65536 tokens; not checked [limit]" limits.out; then
+        echo "format arguments beyond the scanner's limit: none reported at $line"
+        failed=1
+    fi
+done
+rm -f limits.c limits.out
+
 # A named file that is no text: reading stops at its first zero byte.
 status=0
 stderr=$(LC_ALL=C timeout 120 "$tool" check /dev/zero 2>&1 >/dev/null) || status=$?
@@ -117,7 +150,8 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
 
     # A table of 2 million literals (8 MB) once kept each as a token of its
     # own, 500 MB in all; the tables a file keeps now take at most its size
-    # and 32 MB, so the small table is checked and the large one is not.
+    # and 32 MB, so the small table is checked and the large one is not: the
+    # call that names it is an error of the rule limit, not a silent skip.
     {
         printf 'static const char *const small[] = {"{h:x}"};\n'
         printf 'static const char *const large[] = {'
@@ -126,10 +160,25 @@ if [[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]]; then
     } >tables.c
     status=0
     stderr=$(ulimit -v 150000 && LC_ALL=C "$tool" check -j 1 --function vel_emit tables.c \
-        2>&1 >/dev/null) || status=$?
+        2>&1 >tables.out) || status=$?
     expect "a table of 2 million literals" 1 \
-        "vel-format: 1 string checked in 1 file: 1 error, 0 warnings" "$status" "$stderr"
-    rm -f tables.c
+        "vel-format: 1 string checked in 1 file: 2 errors, 0 warnings" "$status" "$stderr"
+    if ! grep -qF "tables.c:3:52: error: format argument of 'vel_emit' names 'large', whose initialisers are beyond the" tables.out; then
+        echo "a table of 2 million literals: the call that names it is not reported"
+        failed=1
+    fi
+    rm -f tables.c tables.out
+
+    # Eight million calls left open (50 MB) once took 270 bytes each, 2.7 GB;
+    # an open call around another now takes a byte or two, and the whole run
+    # stays within twice the input and 64 MB.
+    yes 'vel_e(' | tr -d '\n' | head -c 50000000 >open.c
+    status=0
+    stderr=$(ulimit -v $((2 * 50000 + 64000)) && LC_ALL=C "$tool" check -j 1 --function vel_e \
+        open.c 2>&1 >/dev/null) || status=$?
+    expect "eight million open calls" 0 \
+        "vel-format: 0 strings checked in 1 file: 0 errors, 0 warnings" "$status" "$stderr"
+    rm -f open.c
 fi
 
 # Diagnostics lost on standard error fail the run as lost output does.

@@ -106,7 +106,7 @@ struct Diagnostic {
     std::string message;
     ByteRange piece;         // in the format string; begin -1: the whole string or none
     size_t input_offset = 0; // the piece's first byte in the input
-    // Set by place().
+    // Set by place(), or, for a limit of the source scanner, by the scanner.
     const Rule *rule = nullptr;
     const Input *input = nullptr;
     const FoundString *string = nullptr; // null for a problem of the input itself

@@ -38,7 +38,7 @@ ByteRange piece_of_problem(std::string_view text, const vel::problem &problem);
 Diagnostic place(const Input &input, const FoundString &found, Diagnostic d);
 
 // Places a problem the tool found in the input itself over its one byte, at
-// its input offset; its rule is "source" unless one was set.
+// its input offset; its rule is `source` unless the finder gave one.
 Diagnostic place(const Input &input, Diagnostic d);
 
 } // namespace vel_tool

@@ -115,6 +115,10 @@ const Rule *find_rule(std::string_view id) {
     return nullptr;
 }
 
+const Rule &limit_rule() {
+    return rules[limit];
+}
+
 const Rule *all_rules(size_t &count) {
     count = sizeof rules / sizeof rules[0];
     return rules;

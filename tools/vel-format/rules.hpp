@@ -26,6 +26,10 @@ const Rule &suppression_rule();
 // The rule whose id is `id`, or null.
 const Rule *find_rule(std::string_view id);
 
+// The rule of a limit: a format string too long for the parser, or a format
+// argument that the source scanner passes over for one of its own limits.
+const Rule &limit_rule();
+
 // Every rule, in a fixed order, for the SARIF rule table.
 const Rule *all_rules(size_t &count);
 

@@ -1,6 +1,7 @@
 #include "source_scanner.hpp"
 
 #include "escapes.hpp"
+#include "rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -57,27 +58,14 @@ class Logical {
     // The input offset of the character at `logical` (or of the end).
     // Offsets are asked for in nearly increasing order, so the splice found
     // last is tried first.
-    size_t at(size_t logical) const {
+    __attribute__((always_inline)) size_t at(size_t logical) const {
         if (splices_.empty())
             return logical;
-        const size_t n = splices_.size();
-        size_t k = hint_; // splices_[k - 1] is the last splice at or before `logical`
-        if (!(k == 0 || splices_[k - 1].first <= logical) ||
-            !(k == n || logical < splices_[k].first)) {
-            if (k < n && logical >= splices_[k].first &&
-                (k + 1 == n || logical < splices_[k + 1].first)) {
-                k++;
-            } else {
-                k = static_cast<size_t>(
-                    std::upper_bound(splices_.begin(), splices_.end(), logical,
-                                     [](size_t v, const std::pair<size_t, size_t> &sp) {
-                                         return v < sp.first;
-                                     }) -
-                    splices_.begin());
-            }
-            hint_ = k;
-        }
-        return logical + (k == 0 ? 0 : splices_[k - 1].second);
+        const size_t k = hint_; // splices_[k - 1] is the last splice at or before `logical`
+        if ((k == 0 || splices_[k - 1].first <= logical) &&
+            (k == splices_.size() || logical < splices_[k].first))
+            return logical + (k == 0 ? 0 : splices_[k - 1].second);
+        return at_another_splice(logical);
     }
 
     // The logical index of the first character at or after input offset `in`.
@@ -95,6 +83,25 @@ class Logical {
     }
 
   private:
+    // at() when the splice found last is not the one before `logical`: the
+    // next one, or one found by a search.
+    __attribute__((noinline)) size_t at_another_splice(size_t logical) const {
+        const size_t n = splices_.size();
+        size_t k = hint_;
+        if (k < n && logical >= splices_[k].first &&
+            (k + 1 == n || logical < splices_[k + 1].first)) {
+            k++;
+        } else {
+            k = static_cast<size_t>(
+                std::upper_bound(
+                    splices_.begin(), splices_.end(), logical,
+                    [](size_t v, const std::pair<size_t, size_t> &sp) { return v < sp.first; }) -
+                splices_.begin());
+        }
+        hint_ = k;
+        return logical + (k == 0 ? 0 : splices_[k - 1].second);
+    }
+
     std::string_view chars_;
     std::string copy_;
     size_t removed_ = 0;
@@ -104,7 +111,22 @@ class Logical {
 
 /* ---- Character classes ---- */
 
-enum Class : unsigned char { other, space, ident, digit, dquote, squote, slash, dot, colon, minus };
+// `newline` ends a line (and a directive); `pair` may start a token of two
+// characters that the readers must see whole ("<:", "%>", "##", "&&"...).
+enum Class : unsigned char {
+    other,
+    space,
+    newline,
+    ident,
+    digit,
+    dquote,
+    squote,
+    slash,
+    dot,
+    colon,
+    minus,
+    pair
+};
 
 constexpr std::array<unsigned char, 256> make_classes() {
     std::array<unsigned char, 256> t{};
@@ -118,10 +140,12 @@ constexpr std::array<unsigned char, 256> make_classes() {
     }
     t['"'] = dquote;
     t['\''] = squote;
+    t['\n'] = newline;
     t['/'] = slash;
     t['.'] = dot;
     t[':'] = colon;
     t['-'] = minus;
+    t['<'] = t['%'] = t['#'] = t['&'] = pair;
     return t;
 }
 
@@ -132,8 +156,9 @@ constexpr std::array<unsigned char, 256> classes = make_classes();
 constexpr std::array<bool, 256> make_quiet() {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; c++)
-        t[c] = classes[c] == space || classes[c] == other || classes[c] == colon ||
-               classes[c] == minus || classes[c] == ident;
+        t[c] = classes[c] == space || classes[c] == newline || classes[c] == other ||
+               classes[c] == colon || classes[c] == minus || classes[c] == pair ||
+               classes[c] == ident;
     return t;
 }
 
@@ -162,11 +187,23 @@ struct Token {
     bool raw = false;
 };
 
-inline bool is_punct(const Token &t, char c) {
+// What the readers keep of a token they have passed: enough to tell a
+// name, a punctuation mark, and where it stood.
+struct Seen {
+    Kind kind = Kind::none;
+    std::string_view text;
+    size_t offset = 0;
+    size_t end = 0;
+
+    Seen() = default;
+    Seen(const Token &t) : kind(t.kind), text(t.text), offset(t.offset), end(t.end) {}
+};
+
+template <class T> bool is_punct(const T &t, char c) {
     return t.kind == Kind::punct && t.text.size() == 1 && t.text[0] == c;
 }
 
-inline bool is_punct(const Token &t, std::string_view p) {
+template <class T> bool is_punct(const T &t, std::string_view p) {
     return t.kind == Kind::punct && t.text == p;
 }
 
@@ -233,7 +270,7 @@ class Watched {
                     plain = &f;
                 continue;
             }
-            if (chain == spec || (chain.size() > spec.size() + 2 && chain.ends_with(spec) &&
+            if (chain == spec || (chain.size() >= spec.size() + 2 && chain.ends_with(spec) &&
                                   chain.substr(chain.size() - spec.size() - 2, 2) == "::"))
                 return &f;
         }
@@ -251,16 +288,117 @@ class Watched {
 // An open call of a watched function.
 struct Call {
     const FunctionSpec *function = nullptr;
-    std::string name;  // as written, for notes
-    size_t offset = 0; // of its name
-    size_t open = 0;   // index in the bracket stack of its '('
-    unsigned argument = 1;
-    bool decided = false; // the format argument has been found (or given up on)
-    bool keeping = false; // the tokens of the current argument are kept
-    bool overflow = false;
-    bool tainted = false; // the current argument holds a watched call
+    size_t offset = 0;        // of its name
+    size_t depth = 0;         // brackets open inside it, its own '(' not counted
+    unsigned argument = 1;    // the argument being read, from 1
+    bool decided = false;     // the format argument has been found (or given up on)
+    bool keeping = false;     // the tokens of the current argument are kept
+    bool overflow = false;    // the current argument has more tokens than are kept
+    bool tainted = false;     // the current argument holds a watched call
+    std::string_view dropped; // the current argument names an object that was not kept
     std::vector<Token> tokens;
     std::vector<FoundString> strings;
+};
+
+// The calls open around the innermost one.  The current argument of each
+// holds the call inside it, so it keeps no tokens, and what is left is
+// packed into a byte stack: the distance of its name from that of the call
+// around it, then, only where one differs from a fresh call's, its open
+// brackets, argument and flags.  A run of unclosed calls then costs a byte or
+// two a call, not a structure each.
+class OuterCalls {
+  public:
+    size_t size() const {
+        return full_.size();
+    }
+
+    void push(const Call &c, size_t function) {
+        const bool full = c.depth != 0 || c.argument != 1 || c.decided || function != 0;
+        if (full) {
+            put(c.depth);
+            put(c.argument - 1);
+            put(function << 1 | (c.decided ? 1u : 0u));
+        }
+        // Names of inner calls stand after those of outer ones; the unsigned
+        // difference undoes itself on the way back whatever it is.
+        put(c.offset - last_offset_);
+        full_.push_back(full);
+        last_offset_ = c.offset;
+    }
+
+    // The innermost of them, taken off, into `c`; its tokens are not touched.
+    void pop(Call &c, const std::vector<FunctionSpec> &functions) {
+        const bool full = full_.back();
+        full_.pop_back();
+        c.offset = last_offset_;
+        last_offset_ -= take();
+        size_t function = 0;
+        c.depth = 0;
+        c.argument = 1;
+        c.decided = false;
+        if (full) {
+            const size_t flags = take();
+            c.argument = static_cast<unsigned>(take() + 1);
+            c.depth = take();
+            function = flags >> 1;
+            c.decided = (flags & 1) != 0;
+        }
+        c.function = &functions[function];
+    }
+
+    // Calls `f(function, offset, decided)` for each, the outermost first.
+    template <class F> void each(const std::vector<FunctionSpec> &functions, F f) const {
+        size_t at = 0;
+        size_t offset = 0;
+        for (size_t k = 0; k < full_.size(); k++) {
+            size_t flags = 0;
+            if (full_[k]) {
+                read(at);
+                read(at);
+                flags = read(at);
+            }
+            offset += read(at);
+            f(functions[flags >> 1], offset, (flags & 1) != 0);
+        }
+    }
+
+  private:
+    // Seven bits a byte, low ones first; the last byte of a number has its
+    // top bit set, so that numbers are found from either end.
+    void put(size_t v) {
+        while (v >= 0x80) {
+            bytes_.push_back(static_cast<unsigned char>(v & 0x7F));
+            v >>= 7;
+        }
+        bytes_.push_back(static_cast<unsigned char>(v | 0x80));
+    }
+    size_t take() {
+        size_t k = bytes_.size() - 1;
+        while (k > 0 && (bytes_[k - 1] & 0x80) == 0)
+            k--;
+        const size_t v = read_at(k);
+        bytes_.resize(k);
+        return v;
+    }
+    size_t read(size_t &at) const {
+        const size_t v = read_at(at);
+        while ((bytes_[at] & 0x80) == 0)
+            at++;
+        at++;
+        return v;
+    }
+    size_t read_at(size_t at) const {
+        size_t v = 0;
+        for (unsigned shift = 0;; shift += 7, at++) {
+            v |= static_cast<size_t>(bytes_[at] & 0x7F) << shift;
+            if (bytes_[at] & 0x80)
+                return v;
+        }
+    }
+
+    std::vector<unsigned char> bytes_;
+    std::vector<bool> full_;
+    size_t last_offset_ = 0;
 };
 
 // An object defined with string-literal initialisers, each kept as its
@@ -271,14 +409,126 @@ struct LiteralObject {
     bool checked = false;
 };
 
+// The names of objects with literal initialisers that were not kept for lack
+// of memory, as 64-bit hashes in a table made on the first one, so that a
+// call that names one is reported rather than passed over.
+class DroppedNames {
+  public:
+    static constexpr size_t capacity = size_t{1} << 19; // names; twice as many slots (8 MB)
+
+    // False when the table is full and `name` is not in it.
+    bool add(std::string_view name) {
+        if (slots_.empty())
+            slots_.assign(2 * capacity, 0);
+        const uint64_t h = hash(name);
+        size_t k = h & (slots_.size() - 1);
+        for (; slots_[k] != 0; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k] == h)
+                return true;
+        }
+        if (count_ == capacity)
+            return false;
+        slots_[k] = h;
+        count_++;
+        return true;
+    }
+
+    bool contains(std::string_view name) const {
+        if (slots_.empty())
+            return false;
+        const uint64_t h = hash(name);
+        for (size_t k = h & (slots_.size() - 1); slots_[k] != 0;
+             k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k] == h)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static uint64_t hash(std::string_view s) {
+        uint64_t h = 1469598103934665603ull;
+        for (const char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        return h | 1; // never 0, the empty slot
+    }
+
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+};
+
 constexpr size_t max_argument_tokens = 1 << 16;
+
+enum class Declarator { none, named, in_brackets, after_brackets };
+enum class Capture { off, first, single, braces };
+
+// What a '(' as the next token would call: a watched function, the place of
+// its name, and whether the name is being declared rather than called.
+struct Callee {
+    const FunctionSpec *function = nullptr;
+    size_t offset = 0;
+    bool declared = false;
+};
+
+// The reading of the token stream: the names before a '(', and the
+// declaration or initialiser being written.  The body of a #define is read
+// with a reading of its own, so that nothing of the directive carries into
+// the code around it, nor the other way.
+struct Reading {
+    Seen prev;
+    Seen before_paren; // what came before the last '('
+    // The qualified name being written ("ns::emit"), and what came before it.
+    bool chain_active = false;
+    Seen chain_before;
+    std::string chain;
+    Callee callee;
+    bool name_pending = false; // `callee` is to be found from the name in `prev`
+    // Template arguments after a watched name ("emit<int>"): the call they
+    // lead to, the '<' open, and the brackets open inside them.
+    Callee angled;
+    size_t angle_depth = 0;
+    size_t angle_brackets = 0;
+
+    // The declaration being written.
+    long count = 0;
+    bool const_seen = false;
+    bool constexpr_seen = false;
+    long last_const = -1;
+    long last_star = -1;
+    Declarator declarator = Declarator::none;
+    std::string_view decl_name;
+    bool decl_array = false;
+    int bracket_depth = 0;
+
+    // The initialiser being kept.
+    Capture capture = Capture::off;
+    std::string target;
+    bool target_array = false;
+    bool target_const = false;
+    std::vector<Token> element;
+    std::vector<std::vector<Token>> captured;
+    bool capture_dropped = false;
+};
+
+// Where the scanner stands in a preprocessing directive.
+enum class Directive {
+    none,         // not in one, nor at the start of a line
+    line_start,   // no token yet on this line: a '#' starts one
+    name,         // after its '#'
+    skipped,      // in one whose tokens count for nothing
+    macro_name,   // after "#define"
+    macro_params, // in a function-like macro's parameter list
+    macro_body,   // in a #define body, read as code of its own
+};
 
 class Scanner {
   public:
     Scanner(const Input &input, const std::vector<FunctionSpec> &functions, ScanSink &sink,
             bool read_all)
-        : data_(input.data()), logical_(input.data()), s_(logical_.chars()), watched_(functions),
-          sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)),
+        : data_(input.data()), logical_(input.data()), s_(logical_.chars()), functions_(functions),
+          watched_(functions), sink_(sink), problems_only_(!read_all && watched_.absent_from(s_)),
           object_budget_((size_t{32} << 20) + (s_.data() == data_.data() ? s_.size() : 0)) {}
 
     void run() {
@@ -291,6 +541,10 @@ class Scanner {
             }
             const char c = s_[i_];
             switch (classes[static_cast<unsigned char>(c)]) {
+            case newline:
+                if (!problems_only_)
+                    end_of_line();
+                [[fallthrough]];
             case space:
                 do
                     i_++;
@@ -322,11 +576,12 @@ class Scanner {
                 else
                     punct(1);
                 break;
-            case colon:
-                punct(i_ + 1 < n && s_[i_ + 1] == ':' ? 2 : 1);
-                break;
             case minus:
                 punct(i_ + 1 < n && s_[i_ + 1] == '>' ? 2 : 1);
+                break;
+            case colon:
+            case pair:
+                lex_punct();
                 break;
             default:
                 punct(1);
@@ -335,10 +590,17 @@ class Scanner {
             boundary_ = i_;
             settle();
         }
-        for (const Call &call : calls_)
-            sink_.note(Diagnostic::of_input(vel::severity::warning, call.offset,
-                                            "call of '" + call.name + "' is not closed; skipped"));
-        calls_.clear();
+        if (directive_ != Directive::none && directive_ != Directive::line_start)
+            end_directive();
+        // Calls left open at the end, the outermost first; one whose format
+        // was found has had its strings checked.
+        const auto unclosed = [this](const FunctionSpec &f, size_t offset, bool decided) {
+            if (!decided)
+                note(offset, "call of '" + f.name + "' is not closed; skipped");
+        };
+        outer_.each(functions_, unclosed);
+        if (has_top_)
+            unclosed(*top_.function, top_.offset, top_.decided);
         sink_.settled(SIZE_MAX);
     }
 
@@ -399,12 +661,21 @@ class Scanner {
         unsettled_ = true;
     }
 
+    // A format argument passed over because of a limit of the scanner: an
+    // error, so that no call goes unchecked without a word and a status.
+    void limit(size_t at, std::string message) {
+        Diagnostic d = Diagnostic::of_input(vel::severity::error, at, std::move(message));
+        d.rule = &limit_rule();
+        sink_.problem(std::move(d));
+        unsettled_ = true;
+    }
+
     // After a token whose problems have all been reported: outside watched
     // calls nothing can come before where the scan stands.  (A token may
     // report a later byte before its own start, as an unterminated literal
     // with a bad escape does.)
     void settle() {
-        if (unsettled_ && calls_.empty()) {
+        if (unsettled_ && !has_top_) {
             sink_.settled(logical_.at(i_));
             unsettled_ = false;
         }
@@ -414,10 +685,25 @@ class Scanner {
         sink_.note(Diagnostic::of_input(vel::severity::warning, at, std::move(message)));
     }
 
+    size_t open_calls() const {
+        return open_;
+    }
+
+    // True when a call opened in the stream being read is open.
+    bool inside_call() const {
+        return open_calls() > call_floor_;
+    }
+
     // True when the literal about to be read must be kept: it may be part of
-    // a watched call's argument or of a literal initialiser.
+    // a watched call's argument.
     bool wanted() const {
-        return !calls_.empty() && calls_.back().keeping && !calls_.back().overflow;
+        return reads_tokens() && inside_call() && top_.keeping && !top_.overflow && !top_.tainted;
+    }
+
+    // Whether tokens now reach the readers of calls and declarations.
+    bool reads_tokens() const {
+        return directive_ == Directive::none || directive_ == Directive::line_start ||
+               directive_ == Directive::macro_body;
     }
 
     /* -- lexing -- */
@@ -479,15 +765,59 @@ class Scanner {
             token(Token{Kind::other, {}, logical_.at(i_), logical_.at(i_)});
     }
 
-    void punct(size_t length) {
+    // A punctuation token of `length` characters; a digraph is given the
+    // spelling of what it stands for.
+    __attribute__((always_inline)) void punct(size_t length, std::string_view spelling = {}) {
         if (problems_only_) {
             i_ += length;
             return;
         }
-        Token t{Kind::punct, s_.substr(i_, length), logical_.at(i_), 0};
+        Token t{Kind::punct, spelling.empty() ? s_.substr(i_, length) : spelling, logical_.at(i_),
+                0};
         i_ += length;
         t.end = logical_.at(i_);
         token(t);
+    }
+
+    // The digraphs "<:" ":>" "<%" "%>" "%:" "%:%:", and the tokens whose
+    // halves would mislead the readers: "##" (no directive) and "&&" (no
+    // reference before a name).
+    void lex_punct() {
+        const size_t n = s_.size();
+        const char c = s_[i_];
+        const char d = i_ + 1 < n ? s_[i_ + 1] : '\0';
+        size_t length = 1;
+        std::string_view spelling;
+        if (c == ':') {
+            if (d == ':') {
+                length = 2;
+            } else if (d == '>') {
+                length = 2;
+                spelling = "]";
+            }
+        } else if (c == '<') {
+            // "<::" that neither ':' nor '>' follows is '<' and "::".
+            if (d == '%') {
+                length = 2;
+                spelling = "{";
+            } else if (d == ':' && !(i_ + 2 < n && s_[i_ + 2] == ':' &&
+                                     !(i_ + 3 < n && (s_[i_ + 3] == ':' || s_[i_ + 3] == '>')))) {
+                length = 2;
+                spelling = "[";
+            }
+        } else if (c == '%') {
+            if (d == '>') {
+                length = 2;
+                spelling = "}";
+            } else if (d == ':') {
+                const bool twice = i_ + 3 < n && s_[i_ + 2] == '%' && s_[i_ + 3] == ':';
+                length = twice ? 4 : 2;
+                spelling = twice ? "##" : "#";
+            }
+        } else if ((c == '#' || c == '&') && d == c) {
+            length = 2;
+        }
+        punct(length, spelling);
     }
 
     void lex_identifier() {
@@ -660,132 +990,335 @@ class Scanner {
         t.width = width;
         t.raw = raw;
         if (keep) {
-            std::vector<FoundString> &store = calls_.back().strings;
-            t.string = static_cast<int>(store.size());
-            store.push_back(std::move(value));
+            t.string = static_cast<int>(top_.strings.size());
+            top_.strings.push_back(std::move(value));
         }
         token(t);
     }
 
-    /* -- tokens -- */
+    /* -- directives -- */
 
+    // A directive is a unit of its own: it starts with a '#' (or "%:") that
+    // is the first token of a line and ends at the first line end that no
+    // splice takes out (a comment inside it, even over several lines, is a
+    // blank of it).  Its tokens reach no reader, but those of a #define body,
+    // which is read as code of its own.
     void token(const Token &t) {
-        if (!problems_only_)
+        if (problems_only_)
+            return;
+        if (directive_ == Directive::none)
             read_token(t);
+        else
+            first_or_directive_token(t);
     }
 
+    // The first token of a line, or a token of a directive: kept out of the
+    // way of the others.
+    __attribute__((noinline)) void first_or_directive_token(const Token &t) {
+        if (directive_ != Directive::line_start) {
+            directive_token(t);
+        } else if (is_punct(t, '#')) {
+            begin_directive();
+        } else {
+            directive_ = Directive::none;
+            read_token(t);
+        }
+    }
+
+    void end_of_line() {
+        if (directive_ != Directive::none && directive_ != Directive::line_start)
+            end_directive();
+        directive_ = Directive::line_start;
+    }
+
+    void begin_directive() {
+        directive_ = Directive::name;
+        // Which arguments a call has, or what its format argument holds,
+        // depends then on the build.  (A directive inside a call within the
+        // argument leaves the argument as it is: it holds a call.)
+        if (has_top_ && (top_.depth == 0 || top_.keeping))
+            cross_directive(top_);
+        // An initialiser cannot be read across one, but between the elements
+        // of a brace list (every branch's elements are kept).
+        if (r_->capture != Capture::off &&
+            !(r_->capture == Capture::braces && r_->element.empty())) {
+            drop_capture(false);
+            finish_capture();
+        }
+    }
+
+    void directive_token(const Token &t) {
+        switch (directive_) {
+        case Directive::name:
+            directive_ = t.kind == Kind::identifier && t.text == "define" ? Directive::macro_name
+                                                                          : Directive::skipped;
+            return;
+        case Directive::macro_name:
+            // The macro's name, and its parameter list when a '(' touches it.
+            if (t.kind != Kind::identifier) {
+                directive_ = Directive::skipped;
+            } else if (i_ < s_.size() && s_[i_] == '(') {
+                directive_ = Directive::macro_params;
+                macro_depth_ = 0;
+            } else {
+                begin_macro_body();
+            }
+            return;
+        case Directive::macro_params:
+            if (is_punct(t, '('))
+                macro_depth_++;
+            else if (is_punct(t, ')') && --macro_depth_ == 0)
+                begin_macro_body();
+            return;
+        case Directive::macro_body:
+            read_token(t);
+            return;
+        default:
+            return;
+        }
+    }
+
+    // A call in a #define body is checked where it stands: its literals are
+    // what every expansion passes.
+    void begin_macro_body() {
+        directive_ = Directive::macro_body;
+        static const Reading fresh;
+        body_reading_ = fresh; // a copy keeps the buffers of the last body's
+        r_ = &body_reading_;
+        call_floor_ = open_calls();
+    }
+
+    void end_directive() {
+        if (directive_ == Directive::macro_body) {
+            // The body's calls end with it.
+            while (inside_call()) {
+                if (!top_.decided)
+                    note(top_.offset, "call of '" + top_.function->name +
+                                          "' is not closed in its macro definition; skipped");
+                pop_top();
+            }
+            if (r_->capture != Capture::off) {
+                drop_capture(false);
+                finish_capture();
+            }
+            r_ = &outer_reading_;
+            call_floor_ = 0;
+            if (!has_top_)
+                sink_.settled(logical_.at(i_));
+        }
+        directive_ = Directive::none;
+    }
+
+    // A directive stands among the arguments of `call`, or in its format
+    // argument: a format not found yet is given up on.
+    void cross_directive(Call &call) {
+        if (call.decided)
+            return;
+        call.decided = true;
+        call.keeping = false;
+        call.tokens.clear();
+        call.strings.clear();
+        note(call.offset, "call of '" + call.function->name +
+                              "' has a preprocessing directive among its arguments; skipped");
+    }
+
+    /* -- tokens -- */
+
     void read_token(const Token &t) {
-        if (capture_ != Capture::off)
+        current_ = t.offset;
+        if (r_->capture != Capture::off)
             capture(t);
         else
             declaration(t);
-        if (!calls_.empty())
+        if (inside_call())
             in_call(t);
-        else if (is_punct(t, '(') && prev_.kind == Kind::identifier)
-            maybe_open_call();
+        else if (is_punct(t, '(') && callee().function != nullptr && !callee().declared)
+            open_call(callee());
         track_names(t);
-        prev2_ = prev_;
-        prev_ = t;
+        if (is_punct(t, '('))
+            r_->before_paren = r_->prev;
+        r_->prev = t;
     }
 
-    // The qualified name being written ("ns::emit"), and what came before it.
+    // Finds what a '(' after `t` would call: a watched name, the same after
+    // its template arguments ("emit<int>"), or in parentheses ("(emit)").
     void track_names(const Token &t) {
+        Reading &r = *r_;
         if (t.kind == Kind::identifier) {
-            if (prev_.kind == Kind::punct && prev_.text == "::" && chain_active_) {
+            if (r.prev.kind == Kind::punct && r.prev.text == "::" && r.chain_active) {
                 if (watched_.any_qualified())
-                    chain_ += t.text;
+                    r.chain += t.text;
             } else {
-                chain_active_ = true;
-                chain_before_ = prev_;
-                chain_before2_ = prev2_;
-                chain_.clear();
+                r.chain_active = true;
+                r.chain_before = r.prev;
                 if (watched_.any_qualified())
-                    chain_ = t.text;
+                    r.chain = t.text;
             }
-        } else if (is_punct(t, "::")) {
-            if (!(prev_.kind == Kind::identifier && chain_active_)) {
-                chain_active_ = true;
-                chain_before_ = prev_;
-                chain_before2_ = prev2_;
-                chain_.clear();
+            r.callee.function = nullptr;
+            r.name_pending = true;
+            return;
+        }
+        if (is_punct(t, "::")) {
+            if (!(r.prev.kind == Kind::identifier && r.chain_active)) {
+                r.chain_active = true;
+                r.chain_before = r.prev;
+                r.chain.clear();
             }
             if (watched_.any_qualified())
-                chain_ += "::";
+                r.chain += "::";
+        } else if (r.angled.function != nullptr) {
+            r.callee.function = nullptr;
+            r.name_pending = false;
+            r.chain_active = false;
+            angle_step(t); // the call, when it closes them
+            return;
+        } else if (is_punct(t, '<') && callee().function != nullptr) {
+            r.angled = r.callee;
+            r.angle_depth = 1;
+            r.angle_brackets = 0;
+            r.chain_active = false;
+        } else if (is_punct(t, ')') && r.chain_active && is_punct(r.chain_before, '(') &&
+                   callee().function != nullptr) {
+            // "(emit)": declared when what stands before the '(' says so.
+            r.callee.declared = declares(r.before_paren);
+            r.name_pending = false;
+            r.chain_active = false;
+            return;
         } else {
-            chain_active_ = false;
+            r.chain_active = false;
+        }
+        r.callee.function = nullptr;
+        r.name_pending = false;
+    }
+
+    // What a '(' now would call.  After a name it is looked up only when
+    // asked, as few names are followed by what could make them a call.
+    const Callee &callee() {
+        if (r_->name_pending) {
+            r_->name_pending = false;
+            const std::string_view chain =
+                watched_.any_qualified() ? std::string_view(r_->chain) : r_->prev.text;
+            if (const FunctionSpec *f = watched_.find(r_->prev.text, chain); f != nullptr)
+                r_->callee = Callee{f, r_->prev.offset, declares(r_->chain_before)};
+        }
+        return r_->callee;
+    }
+
+    // A token of template arguments: a '>' that closes the first '<' leads
+    // to the call; a bracket closed that none opened, or a ';', ends them.
+    void angle_step(const Token &t) {
+        if (t.kind != Kind::punct || t.text.size() != 1)
+            return;
+        switch (t.text[0]) {
+        case '<':
+            if (r_->angle_brackets == 0)
+                r_->angle_depth++;
+            return;
+        case '>':
+            if (r_->angle_brackets == 0 && --r_->angle_depth == 0) {
+                r_->callee = r_->angled;
+                r_->angled = Callee{};
+            }
+            return;
+        case '(':
+        case '[':
+            r_->angle_brackets++;
+            return;
+        case ')':
+        case ']':
+            if (r_->angle_brackets == 0)
+                r_->angled = Callee{};
+            else
+                r_->angle_brackets--;
+            return;
+        case ';':
+        case '{':
+        case '}':
+            r_->angled = Callee{};
+            return;
+        default:
+            return;
         }
     }
 
     // A name and '(' after a type, a '*' or '&' or another name is a
-    // declaration or definition; after a keyword that starts an expression,
-    // or in a macro's body, it is a call.
-    bool is_declaration() const {
-        const Token &b = chain_before_;
-        if (b.kind == Kind::identifier) {
-            if (precedes_expression(b.text))
-                return false;
-            // "#define NAME call(...)": the name before is the macro's.
-            if (chain_before2_.kind == Kind::identifier && chain_before2_.text == "define" &&
-                b.text != "define")
-                return false;
-            return true;
-        }
-        return is_punct(b, '*') || is_punct(b, '&') || is_punct(b, '>');
+    // declaration or definition; after a keyword that starts an expression
+    // (or "template", as in "obj.template emit<int>(...)"), it is a call.
+    static bool declares(const Seen &before) {
+        if (before.kind == Kind::identifier)
+            return !precedes_expression(before.text) && before.text != "template";
+        return is_punct(before, '*') || is_punct(before, '&') || is_punct(before, '>');
     }
 
-    void maybe_open_call() {
-        const std::string_view chain =
-            watched_.any_qualified() ? std::string_view(chain_) : prev_.text;
-        const FunctionSpec *f = watched_.find(prev_.text, chain);
-        if (f == nullptr || is_declaration())
+    size_t function_index(const FunctionSpec *f) const {
+        return static_cast<size_t>(f - functions_.data());
+    }
+
+    void open_call(const Callee &callee) {
+        if (has_top_)
+            outer_.push(top_, function_index(top_.function));
+        Call &c = top_;
+        c.function = callee.function;
+        c.offset = callee.offset;
+        c.depth = 0;
+        c.argument = 1;
+        c.decided = false;
+        c.keeping = callee.function->argument == 0 || callee.function->argument == 1;
+        c.overflow = false;
+        c.tainted = false;
+        c.dropped = {};
+        c.tokens.clear();
+        c.strings.clear();
+        has_top_ = true;
+        open_++;
+    }
+
+    // Takes the innermost call off; the one around it, if any, becomes the
+    // innermost, its current argument holding a call.
+    void pop_top() {
+        open_--;
+        top_.tokens.clear();
+        top_.strings.clear();
+        if (outer_.size() == 0) {
+            has_top_ = false;
             return;
-        open_call(f);
-    }
-
-    void open_call(const FunctionSpec *f) {
-        Call call;
-        call.function = f;
-        call.name = f->name;
-        call.offset = prev_.offset;
-        call.open = brackets_.size();
-        call.keeping = f->argument == 0 || f->argument == 1;
-        brackets_.push_back(true);
-        calls_.push_back(std::move(call));
+        }
+        outer_.pop(top_, functions_);
+        const FunctionSpec &f = *top_.function;
+        top_.overflow = false;
+        top_.tainted = true;
+        top_.dropped = {};
+        top_.keeping = !top_.decided && (f.argument == 0 || f.argument == top_.argument);
     }
 
     void in_call(const Token &t) {
-        Call &call = calls_.back();
-        const bool at_call_level = brackets_.size() == call.open + 1;
-        if (t.kind == Kind::punct) {
+        Call &call = top_;
+        if (t.kind == Kind::punct && t.text.size() == 1) {
             const char c = t.text[0];
-            if (t.text.size() == 1 && (c == '(' || c == '[' || c == '{')) {
+            if (c == '(' || c == '[' || c == '{') {
                 // A watched call inside the argument.
-                if (c == '(' && prev_.kind == Kind::identifier) {
-                    const std::string_view chain =
-                        watched_.any_qualified() ? std::string_view(chain_) : prev_.text;
-                    if (const FunctionSpec *f = watched_.find(prev_.text, chain);
-                        f != nullptr && !is_declaration()) {
-                        keep(call, t);
-                        call.tainted = true;
-                        open_call(f);
-                        return;
-                    }
+                if (c == '(' && callee().function != nullptr && !callee().declared) {
+                    call.tainted = true;
+                    open_call(callee());
+                    return;
                 }
                 keep(call, t);
-                brackets_.push_back(false);
+                call.depth++;
                 return;
             }
-            if (t.text.size() == 1 && (c == ')' || c == ']' || c == '}')) {
-                if (at_call_level) {
+            if (c == ')' || c == ']' || c == '}') {
+                if (call.depth == 0) {
                     end_argument(call, true);
                     close_call();
                     return;
                 }
                 keep(call, t);
-                brackets_.pop_back();
+                call.depth--;
                 return;
             }
-            if (c == ',' && at_call_level) {
+            // A ',' inside a watched name's template arguments
+            // ("emit<std::pair<int, long>>") separates no arguments.
+            if (c == ',' && call.depth == 0 && r_->angled.function == nullptr) {
                 end_argument(call, false);
                 return;
             }
@@ -794,7 +1327,7 @@ class Scanner {
     }
 
     void keep(Call &call, const Token &t) {
-        if (!call.keeping || call.overflow)
+        if (!call.keeping || call.overflow || call.tainted)
             return;
         if (call.tokens.size() >= max_argument_tokens) {
             call.overflow = true;
@@ -891,8 +1424,11 @@ class Scanner {
         // A name of an object with literal initialisers: `fmt`, `fmts[i]`.
         if (t[first].kind == Kind::identifier && inttypes_macro(t[first].text).empty()) {
             const auto it = objects_.find(std::string(t[first].text));
-            if (it == objects_.end())
+            if (it == objects_.end()) {
+                if (dropped_.contains(t[first].text))
+                    call.dropped = t[first].text;
                 return false;
+            }
             LiteralObject &object = it->second;
             const bool plain = last - first == 1;
             const bool subscript = object.array && last - first >= 3 &&
@@ -922,6 +1458,19 @@ class Scanner {
         }
         out.push_back(join(call.strings, t, first, last));
         return true;
+    }
+
+    // Whether the kept start of an argument too long to keep whole may be
+    // the format: past any parentheses (or none but them kept), it starts
+    // with a literal or names an object, or it holds a literal.
+    bool could_be_format(const std::vector<Token> &t) const {
+        size_t k = 0;
+        while (k < t.size() && is_punct(t[k], '('))
+            k++;
+        if (k == t.size() ||
+            (t[k].kind == Kind::identifier && objects_.count(std::string(t[k].text)) != 0))
+            return true;
+        return std::any_of(t.begin() + static_cast<long>(k), t.end(), is_literal_piece);
     }
 
     static bool is_open(const Token &t) {
@@ -975,23 +1524,33 @@ class Scanner {
         const FunctionSpec &f = *call.function;
         if (!call.decided && call.keeping) {
             const size_t at = call.tokens.empty() ? call.offset : call.tokens.front().offset;
-            std::vector<FoundString> found;
-            bool candidate = false;
-            const bool ok = !call.overflow && !call.tainted && strings_of(call, found, candidate);
-            if (f.argument != 0) {
-                call.decided = true;
-                if (ok)
-                    emit(found, at);
-                else
-                    note(at, "argument " + std::to_string(f.argument) + " of '" + f.name +
-                                 "' is not made only of string literals; skipped");
-            } else if (ok || candidate) {
-                call.decided = true;
-                if (ok)
-                    emit(found, at);
-                else
-                    note(at, "format argument of '" + f.name +
-                                 "' is not made only of string literals; skipped");
+            const std::string what =
+                f.argument != 0 ? "argument " + std::to_string(f.argument) + " of '" + f.name + "'"
+                                : "format argument of '" + f.name + "'";
+            if (call.overflow && !call.tainted) {
+                // Its start tells whether it can be the format.
+                if (f.argument != 0 || could_be_format(call.tokens)) {
+                    call.decided = true;
+                    limit(at, what + " has more than " + std::to_string(max_argument_tokens) +
+                                  " tokens; not checked");
+                }
+            } else {
+                std::vector<FoundString> found;
+                bool candidate = false;
+                const bool ok = !call.tainted && strings_of(call, found, candidate);
+                if (!ok && !call.dropped.empty()) {
+                    call.decided = true;
+                    limit(at, what + " names '" + std::string(call.dropped) +
+                                  "', whose initialisers are beyond the " +
+                                  std::to_string(object_budget_ >> 20) +
+                                  " MB kept for the file's literal objects; not checked");
+                } else if (f.argument != 0 || ok || candidate) {
+                    call.decided = true;
+                    if (ok)
+                        emit(found, at);
+                    else
+                        note(at, what + " is not made only of string literals; skipped");
+                }
             }
         }
         if (closing && !call.decided) {
@@ -1006,6 +1565,7 @@ class Scanner {
         call.strings.clear();
         call.overflow = false;
         call.tainted = false;
+        call.dropped = {};
         call.argument++;
         call.keeping = !call.decided && (f.argument == 0 || f.argument == call.argument);
     }
@@ -1018,40 +1578,33 @@ class Scanner {
     }
 
     void close_call() {
-        brackets_.pop_back();
-        const size_t end = prev_.end;
-        calls_.pop_back();
-        if (calls_.empty()) {
-            brackets_.clear();
+        const size_t end = r_->prev.end;
+        pop_top();
+        if (!has_top_)
             sink_.settled(end + 1);
-        } else {
-            // The closed call was a token of the enclosing argument.
-            calls_.back().tainted = true;
-        }
     }
 
     /* -- definitions of objects with literal initialisers -- */
 
-    enum class Declarator { none, named, in_brackets, after_brackets };
-    enum class Capture { off, first, single, braces };
-
     void reset_declaration() {
-        const_seen_ = false;
-        last_const_ = -1;
-        last_star_ = -1;
-        declarator_ = Declarator::none;
+        r_->const_seen = false;
+        r_->constexpr_seen = false;
+        r_->last_const = -1;
+        r_->last_star = -1;
+        r_->declarator = Declarator::none;
     }
 
     void declaration(const Token &t) {
-        count_++;
+        r_->count++;
         if (t.kind == Kind::identifier) {
             if (t.text[0] == 'c' && (t.text == "const" || t.text == "constexpr")) {
-                const_seen_ = true;
-                last_const_ = count_;
-            } else if (declarator_ != Declarator::in_brackets) {
-                declarator_ = Declarator::named;
-                decl_name_ = t.text;
-                decl_array_ = false;
+                r_->const_seen = true;
+                r_->constexpr_seen = r_->constexpr_seen || t.text == "constexpr";
+                r_->last_const = r_->count;
+            } else if (r_->declarator != Declarator::in_brackets) {
+                r_->declarator = Declarator::named;
+                r_->decl_name = t.text;
+                r_->decl_array = false;
             }
             return;
         }
@@ -1063,37 +1616,39 @@ class Scanner {
                 reset_declaration();
                 return;
             case '[':
-                if (declarator_ == Declarator::named) {
-                    declarator_ = Declarator::in_brackets;
-                    bracket_depth_ = 1;
-                } else if (declarator_ == Declarator::in_brackets) {
-                    bracket_depth_++;
+                if (r_->declarator == Declarator::named) {
+                    r_->declarator = Declarator::in_brackets;
+                    r_->bracket_depth = 1;
+                } else if (r_->declarator == Declarator::in_brackets) {
+                    r_->bracket_depth++;
                 }
                 return;
             case ']':
-                if (declarator_ != Declarator::in_brackets)
+                if (r_->declarator != Declarator::in_brackets)
                     break;
-                if (--bracket_depth_ == 0) {
-                    declarator_ = Declarator::after_brackets;
-                    decl_array_ = true;
+                if (--r_->bracket_depth == 0) {
+                    r_->declarator = Declarator::after_brackets;
+                    r_->decl_array = true;
                 }
                 return;
             case '*':
-                last_star_ = count_;
+                r_->last_star = r_->count;
                 break;
             case '=':
-                if (calls_.empty() &&
-                    (declarator_ == Declarator::named ||
-                     declarator_ == Declarator::after_brackets) &&
-                    !is_punct(prev_, '=')) {
-                    target_ = std::string(decl_name_);
-                    target_array_ = decl_array_;
-                    target_const_ = const_seen_ && last_const_ > last_star_;
-                    capture_ = Capture::first;
-                    captured_.clear();
-                    element_.clear();
-                    capture_dropped_ = false;
-                    declarator_ = Declarator::none;
+                if (!inside_call() &&
+                    (r_->declarator == Declarator::named ||
+                     r_->declarator == Declarator::after_brackets) &&
+                    !is_punct(r_->prev, '=')) {
+                    r_->target = std::string(r_->decl_name);
+                    r_->target_array = r_->decl_array;
+                    // constexpr makes the object const wherever it stands.
+                    r_->target_const =
+                        r_->constexpr_seen || (r_->const_seen && r_->last_const > r_->last_star);
+                    r_->capture = Capture::first;
+                    r_->captured.clear();
+                    r_->element.clear();
+                    r_->capture_dropped = false;
+                    r_->declarator = Declarator::none;
                     return;
                 }
                 break;
@@ -1101,34 +1656,34 @@ class Scanner {
                 break;
             }
         }
-        if (declarator_ != Declarator::in_brackets)
-            declarator_ = Declarator::none;
+        if (r_->declarator != Declarator::in_brackets)
+            r_->declarator = Declarator::none;
     }
 
     void capture(const Token &t) {
-        switch (capture_) {
+        switch (r_->capture) {
         case Capture::off:
             return;
         case Capture::first:
             if (is_punct(t, '{')) {
-                capture_ = Capture::braces;
+                r_->capture = Capture::braces;
                 return;
             }
             if (is_punct(t, '=')) { // "==": no definition
-                capture_ = Capture::off;
+                r_->capture = Capture::off;
                 return;
             }
-            capture_ = Capture::single;
+            r_->capture = Capture::single;
             [[fallthrough]];
         case Capture::single:
             if (is_literal_piece(t)) {
                 keep_piece(t);
                 return;
             }
-            if ((is_punct(t, ';') || is_punct(t, ',')) && !element_.empty() && target_const_)
+            if ((is_punct(t, ';') || is_punct(t, ',')) && !r_->element.empty() && r_->target_const)
                 finish_element();
             else
-                captured_.clear();
+                r_->captured.clear();
             finish_capture();
             declaration(t);
             return;
@@ -1137,15 +1692,15 @@ class Scanner {
                 keep_piece(t);
                 return;
             }
-            if (is_punct(t, ',') && !element_.empty()) {
+            if (is_punct(t, ',') && !r_->element.empty()) {
                 finish_element();
                 return;
             }
-            if (is_punct(t, '}') && (!element_.empty() || !captured_.empty())) {
-                if (!element_.empty())
+            if (is_punct(t, '}') && (!r_->element.empty() || !r_->captured.empty())) {
+                if (!r_->element.empty())
                     finish_element();
             } else {
-                captured_.clear();
+                r_->captured.clear();
             }
             finish_capture();
             if (!is_punct(t, '}'))
@@ -1157,13 +1712,13 @@ class Scanner {
     // Keeps a piece of the current initialiser while the budget allows;
     // past it, the object being read is dropped.
     void keep_piece(const Token &t) {
-        if (capture_dropped_)
+        if (r_->capture_dropped)
             return;
         if (!afford(sizeof(Token))) {
-            drop_capture();
+            drop_capture(true);
             return;
         }
-        element_.push_back(t);
+        r_->element.push_back(t);
     }
 
     bool afford(size_t bytes) {
@@ -1173,42 +1728,56 @@ class Scanner {
         return true;
     }
 
-    void drop_capture() {
-        capture_dropped_ = true;
-        std::vector<Token>().swap(element_);
-        std::vector<std::vector<Token>>().swap(captured_);
+    // Drops the object being read; `budget` when for lack of memory, which
+    // a call that names it then reports.
+    void drop_capture(bool budget) {
+        if (budget && !r_->capture_dropped && (r_->target_array || r_->target_const) &&
+            !dropped_.add(r_->target) && !dropped_full_) {
+            // Past the names the table holds, the rest are reported here.
+            dropped_full_ = true;
+            limit(current_,
+                  "objects with literal initialisers take more than the " +
+                      std::to_string(object_budget_ >> 20) + " MB kept for them: '" + r_->target +
+                      "' and those defined after it are not kept; calls that name them are not "
+                      "checked");
+        }
+        r_->capture_dropped = true;
+        std::vector<Token>().swap(r_->element);
+        std::vector<std::vector<Token>>().swap(r_->captured);
     }
 
     void finish_element() {
         // An initialiser's vector and its allocation.
-        if (capture_dropped_ || !afford(sizeof(std::vector<Token>) + 32)) {
-            drop_capture();
+        if (r_->capture_dropped || !afford(sizeof(std::vector<Token>) + 32)) {
+            drop_capture(true);
             return;
         }
-        captured_.push_back(std::move(element_));
-        element_.clear();
+        r_->captured.push_back(std::move(r_->element));
+        r_->element.clear();
     }
 
     void finish_capture() {
         // The map's entry for the name.
-        if (!capture_dropped_ && !captured_.empty() &&
-            !afford(sizeof(LiteralObject) + target_.size() + 64))
-            drop_capture();
-        if (!capture_dropped_ && !captured_.empty() && (target_array_ || target_const_)) {
-            LiteralObject &object = objects_[target_];
-            object.initialisers = std::move(captured_);
-            object.array = target_array_;
+        if (!r_->capture_dropped && !r_->captured.empty() &&
+            !afford(sizeof(LiteralObject) + r_->target.size() + 64))
+            drop_capture(true);
+        if (!r_->capture_dropped && !r_->captured.empty() &&
+            (r_->target_array || r_->target_const)) {
+            LiteralObject &object = objects_[r_->target];
+            object.initialisers = std::move(r_->captured);
+            object.array = r_->target_array;
             object.checked = false;
         }
-        captured_.clear();
-        element_.clear();
-        capture_dropped_ = false;
-        capture_ = Capture::off;
+        r_->captured.clear();
+        r_->element.clear();
+        r_->capture_dropped = false;
+        r_->capture = Capture::off;
     }
 
     std::string_view data_;
     Logical logical_;
     std::string_view s_;
+    const std::vector<FunctionSpec> &functions_;
     Watched watched_;
     ScanSink &sink_;
     // Where no watched name occurs, no call can be found: the tokens then
@@ -1220,41 +1789,32 @@ class Scanner {
     size_t i_ = 0;
     std::string scratch_;
 
-    Token prev_;
-    Token prev2_;
-    bool chain_active_ = false;
-    Token chain_before_;
-    Token chain_before2_;
-    std::string chain_;
+    Directive directive_ = Directive::line_start;
+    size_t macro_depth_ = 0; // parentheses open in a macro's parameter list
+    size_t call_floor_ = 0;  // calls open around the #define being read
 
-    std::vector<Call> calls_;
-    std::vector<bool> brackets_; // the brackets open inside watched calls; true for a call's '('
+    Reading outer_reading_;
+    Reading body_reading_; // of a #define body
+    Reading *r_ = &outer_reading_;
 
-    long count_ = 0;
-    bool const_seen_ = false;
-    long last_const_ = -1;
-    long last_star_ = -1;
-    Declarator declarator_ = Declarator::none;
-    std::string_view decl_name_;
-    bool decl_array_ = false;
-    int bracket_depth_ = 0;
+    // The innermost open call, whole, and the others packed.
+    Call top_;
+    bool has_top_ = false;
+    OuterCalls outer_;
+    size_t open_ = 0;    // calls open
+    size_t current_ = 0; // the offset of the token being read
 
-    Capture capture_ = Capture::off;
-    std::string target_;
-    bool target_array_ = false;
-    bool target_const_ = false;
-    std::vector<Token> element_;
-    std::vector<std::vector<Token>> captured_;
     std::unordered_map<std::string, LiteralObject> objects_;
     // The memory the objects' tokens may take: 32 MB, and the input's size
     // again when it has no line splices (whose removal copies the text), so
     // that the input, its tables and the rest stay within twice the input
     // and 64 MB.
     // An object that does not fit is not kept, and a call that names it is
-    // passed over as one that names no such object.
+    // reported as not checked.
     size_t object_budget_ = 0;
     size_t object_bytes_ = 0;
-    bool capture_dropped_ = false;
+    DroppedNames dropped_;
+    bool dropped_full_ = false;
 };
 
 } // namespace
