@@ -53,7 +53,7 @@ inline void toggle_count() {
 
 const char kShortSpec[] = "%-8s";
 const char kMixedSpecs[] = "%s: %5d, %-10.3f (%lu) %#x\n";
-const char kWorkedExample[] = "{T:Name}{:name/%-8s}\n";
+const char kTitleAndValue[] = "{T:Name}{:name/%-8s}\n";
 
 struct SpecArray {
     std::vector<vel_spec_rec> slots = std::vector<vel_spec_rec>(64);
@@ -223,12 +223,12 @@ const Case kCases[] = {
      [] { return parse_fspecs(kMixedSpecs); }},
     {"printf_mixed", "parse_printf_format", "parse_printf_format on the five-spec text",
      [] { return parse_printf(kMixedSpecs); }},
-    {"fields_example", "vel_parse_fields",
-     "vel_parse_fields, worked example, checks on, cleared arrays",
-     [] { return parse_fields(kWorkedExample, VEL_PARSE_CHECK); }},
-    {"format_example", "vel_parse_format",
-     "vel_parse_format, worked example, checks on, bump hooks",
-     [] { return parse_format_bump(kWorkedExample, VEL_PARSE_CHECK); }},
+    {"fields_title_value", "vel_parse_fields",
+     "vel_parse_fields, title and value, checks on, cleared arrays",
+     [] { return parse_fields(kTitleAndValue, VEL_PARSE_CHECK); }},
+    {"format_title_value", "vel_parse_format",
+     "vel_parse_format, title and value, checks on, bump hooks",
+     [] { return parse_format_bump(kTitleAndValue, VEL_PARSE_CHECK); }},
     {"fields_literal_32000", "vel_parse_fields", "vel_parse_fields, 32000 bytes of literal text",
      [] { return parse_fields(literal_32000().c_str(), 0); }},
     {"format_literal_32000", "vel_parse_format",

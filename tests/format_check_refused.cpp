@@ -40,6 +40,8 @@ int main() {
     return emit(fmt, 1);
 #elif VEL_REFUSED_CASE == 8
     return emit_styled("{T:Name}{:name/%-8s}{:sum/%u}{:ab}", 1); // name_too_short, "ab"
+#elif VEL_REFUSED_CASE == 9
+    return emit("{:n/%d/}", 1); // empty_encoding: an error that only reports, at the second '/'
 #else
 #error "no such case"
 #endif

@@ -277,7 +277,7 @@ TEST(BadInput, EveryPrefixOfRichStrings) {
         std::string input;
         std::vector<Step> steps;
     } cases[] = {
-        // The worked example of a title and a value field.
+        // A title and a value field, and a newline.
         {"{T:Name}{:name/%-8s}\n",
          {{0, 0, {}},
           {2, -1, {kNoContent}},

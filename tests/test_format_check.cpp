@@ -1,11 +1,13 @@
 // The compile-time checker of vel_format_check.hpp: a table of strings, each
-// with the problems it must find, held by static_assert at compile time and
-// compared with the library's own reports at run time; the checked format
-// strings and the run-time escape; and the vocabulary table that the
+// with the problems it must find, held by static_assert at compile time,
+// read again at run time, and compared with the library's own reports; the
+// checked format strings and the run-time escape (the literals they refuse
+// are format_check_refused.cpp's); and the vocabulary table that the
 // checker shares with vel_format.hpp, against the library's lookups.
 #include "vel_format_check.hpp"
 
 #include "capture.hpp"
+#include "page_edge.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,11 @@ constexpr auto kReusedBeforeCap = build<VEL_MAX_RECORDS + 20>("{2:a}{:b}", "\n")
 // offset 4096 * 4 is the first without room, and an int-group field after
 // it finds none either.
 constexpr auto kTooManySpecs = build<4100 * 4 + 8>("", "{:a}", "{i:n/%d}");
+// Fields of the roles without a default format take no spec slots: 4097
+// anchors need none, nor do one field of each such role after 4096 fields
+// that fill the slots exactly.
+constexpr auto kAnchors = build<4097 * 5>("", "{[:5}");
+constexpr auto kSlotsFullThenNoFormat = build<4096 * 4 + 20>("", "{:a}", "{C:a}{G:a}{[:5}{]:5}");
 
 /* ---- The table ---- */
 
@@ -102,6 +109,12 @@ constexpr check_case kCases[] = {
      F0,
      {{{kind::colon_on_note_or_units, 2, 1}, {kind::colon_on_note_or_units, 8, 1}}}},
     {"{N,colon:x}", F0, {}},
+    // A long word's white space is trimmed, tabs as well as spaces, on both
+    // sides; an empty word is skipped; a word names something only when all
+    // its bytes match.
+    {"{,\tkey:x}", F0, {}},
+    {"{,,key\t:x}", F0, {}},
+    {"{,cilon:x}", F0, {{{kind::unknown_keyword, 2, 5}}}},
     // Conversions, placed from the '%' through the byte that ends them.
     {"{:x/%.3d%...d}", F0, {{{kind::too_many_dots, 8, 4}}}},
     {"{:x/%!d}", F0, {{{kind::missing_integer_size, 4, 3}}}},
@@ -114,11 +127,19 @@ constexpr check_case kCases[] = {
     {"{:x/%5v}", F0, {{{kind::unsupported_format, 4, 3}}}},
     {"{:x/ab%}", F0, {{{kind::missing_format_character, 6, 2}}}},
     {"{:x/%@ab}", F0, {}},
+    // The digits after '!' are the integer size, not a width: no leading
+    // zero; a width's first digit is one, in the general reading too.
+    {"{i:n/%!016d}", C, {}},
+    {"{i:n/%05!32d}", C, {{{kind::int_group_leading_zeroes, 5, 7}}}},
     // The splitter.
     {"a{{x}", F0, {{{kind::missing_closing_double_brace, 1, 2}}}},
     {"{V/x}", F0, {{{kind::missing_content, 2, 1}}}},
     {"abc{", F0, {{{kind::missing_content, 4, 0}}}},
     {"{:a\\", F0, {{{kind::backslash_at_end, 3, 1}}}},
+    {"{:x/a\\", F0, {{{kind::backslash_at_end, 5, 1}}}}, // in a format text, not a missing '}'
+    // The view ends after its '{': the "{}}" after it is never read (at run
+    // time no page may be read after it; see TableHoldsAtRunTime).
+    {std::string_view("{{}}", 1), F0, {{{kind::missing_content, 1, 0}}}},
     {"{:n/%d/}", F0, {{{kind::empty_encoding, 6, 1}}}},
     {"x{:n/%d/", F0, {{{kind::empty_encoding, 7, 1}, {kind::missing_closing_brace, 1, 1}}}},
     {"{:x/%!d", F0, {{{kind::missing_closing_brace, 0, 1}}}},
@@ -130,6 +151,7 @@ constexpr check_case kCases[] = {
     {"{:1abc}{:a%b}",
      C,
      {{{kind::name_starts_with_digit, 2, 4}, {kind::name_contains_percent, 9, 3}}}},
+    {"{:a\\%b}", C, {{{kind::name_contains_percent, 2, 4}}}}, // an escaped '%' is one
     {"{:A_b}", C, {}},
     {"{:A_b}", S, {{{kind::name_not_lower_case, 2, 3}, {kind::name_has_underscore, 2, 3}}}},
     {"{:_A%}",
@@ -159,6 +181,11 @@ constexpr check_case kCases[] = {
      C,
      {{{kind::int_group_invalid_type, 0, 9, 's'}, {kind::humanize_without_format, 0, 9}}}},
     {"{ih:name}", F0, {}},
+    // A problem that only reports, then one that fails: check() gives the
+    // first.
+    {"{i:n/%s}{h:x}",
+     C,
+     {{{kind::int_group_invalid_type, 5, 2, 's'}, {kind::humanize_without_format, 8, 5}}}},
     {"{h:n/}", C, {}},
     // The caps.
     {kFullRecords.view(), F0, {}},
@@ -167,7 +194,20 @@ constexpr check_case kCases[] = {
     {kTooManySpecs.view(),
      C,
      {{{kind::int_group_invalid_format, 4100 * 4 + 5, 2}, {kind::too_many_specs, 4096 * 4, 4}}}},
+    {kAnchors.view(), C, {}},
+    {kSlotsFullThenNoFormat.view(), C, {}},
 };
+
+// Whether a problem is the one wanted, with its kind's severity and
+// outcome; one of kind none has every member at its default.
+constexpr bool matches(const vel::problem &p, const want &w) {
+    if (w.k == kind::none)
+        return p.kind == kind::none && p.severity == vel::problem_severity::error && !p.fails &&
+               p.offset == 0 && p.length == 0 && p.record == 0 && p.value == 0;
+    return p.kind == w.k && p.severity == vel::severity_of(w.k) &&
+           p.fails == vel::fails_parse(w.k) && p.offset == w.offset && p.length == w.length &&
+           p.value == w.value;
+}
 
 // Whether the checker finds exactly the case's problems.
 constexpr bool finds(const check_case &c) {
@@ -178,19 +218,23 @@ constexpr bool finds(const check_case &c) {
             same = false;
             return false;
         }
-        const want &w = c.problems[i++];
-        same = same && p.kind == w.k && p.offset == w.offset && p.length == w.length &&
-               p.value == w.value;
+        same = same && matches(p, c.problems[i++]);
         return same;
     });
     return same && (i == c.problems.size() || c.problems[i].k == kind::none);
 }
 
+// Whether check() gives the case's first problem, the walk stopped there.
+constexpr bool first_is_checks(const check_case &c) {
+    return matches(vel::check(c.text, c.flags), c.problems[0]);
+}
+
 // Each case is its own constant evaluation, as a literal of a checked string
-// is, with the compiler's limits to itself; a case that fails names its
-// index in the instantiation.
+// is, with the compiler's limits to itself (and check() another); a case
+// that fails names its index in the instantiation.
 template <std::size_t I> struct case_holds {
     static_assert(finds(kCases[I]));
+    static_assert(first_is_checks(kCases[I]));
     static constexpr bool value = true;
 };
 
@@ -297,6 +341,28 @@ TEST(FormatCheck, TableAgreesWithTheLibrary) {
         const vel::problem first = vel::check(c.text, c.flags);
         EXPECT_EQ(c.problems[0].k, first.kind);
         EXPECT_EQ(c.problems[0].offset, first.offset);
+    }
+}
+
+// At run time the checker scans with its tables: each case's bytes alone,
+// with no zero byte after them and an inaccessible page next, give the
+// same problems, and nothing past them is read.
+TEST(FormatCheck, TableHoldsAtRunTime) {
+    vel_test::PageEdge edge(VEL_MAX_FORMAT_LEN + 1);
+    for (const check_case &c : kCases) {
+        SCOPED_TRACE(std::string(c.text.substr(0, 60)) + " / flags " + std::to_string(c.flags));
+        const std::string_view text(edge.at_end(std::string(c.text)), c.text.size());
+        std::vector<vel::problem> found;
+        vel::check_all(text, c.flags, [&found](const vel::problem &p) { found.push_back(p); });
+        std::size_t n = 0;
+        while (n < c.problems.size() && c.problems[n].k != kind::none)
+            n++;
+        ASSERT_EQ(n, found.size());
+        for (std::size_t i = 0; i < n; i++)
+            EXPECT_TRUE(matches(found[i], c.problems[i]))
+                << i << ": " << vel::problem_name(found[i].kind) << " at " << found[i].offset
+                << ", length " << found[i].length;
+        EXPECT_TRUE(first_is_checks({text, c.flags, c.problems}));
     }
 }
 

@@ -158,8 +158,10 @@ TEST(CountFields, NullLengthIsSkipped) {
     EXPECT_EQ(spec_slots, 9u);
 }
 
-// The road of '{T:Name}{:name/%-8s}' and a newline, with checks asked for.
-TEST_F(ParseEntry, WorkedExample) {
+// A title and a value field and a newline, '{T:Name}{:name/%-8s}\n', with
+// checks asked for: the two arrays, every record and spec slot, and their
+// parts in the caller's string.
+TEST_F(ParseEntry, TitleAndValueFields) {
     h.flags = VEL_PARSE_CHECK;
     const char *input = "{T:Name}{:name/%-8s}\n";
     ASSERT_EQ(vel_parse_format(&h, input), 0);
