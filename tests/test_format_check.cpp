@@ -7,7 +7,7 @@
 #include "vel_format_check.hpp"
 
 #include "capture.hpp"
-#include "page_edge.hpp"
+#include "guarded_pages.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -345,24 +345,29 @@ TEST(FormatCheck, TableAgreesWithTheLibrary) {
 }
 
 // At run time the checker scans with its tables: each case's bytes alone,
-// with no zero byte after them and an inaccessible page next, give the
-// same problems, and nothing past them is read.
+// with no zero byte after them and an inaccessible page next (or right
+// before them), give the same problems, and nothing outside them is read.
 TEST(FormatCheck, TableHoldsAtRunTime) {
-    vel_test::PageEdge edge(VEL_MAX_FORMAT_LEN + 1);
+    vel_test::GuardedPages pages;
     for (const check_case &c : kCases) {
-        SCOPED_TRACE(std::string(c.text.substr(0, 60)) + " / flags " + std::to_string(c.flags));
-        const std::string_view text(edge.at_end(std::string(c.text)), c.text.size());
-        std::vector<vel::problem> found;
-        vel::check_all(text, c.flags, [&found](const vel::problem &p) { found.push_back(p); });
-        std::size_t n = 0;
-        while (n < c.problems.size() && c.problems[n].k != kind::none)
-            n++;
-        ASSERT_EQ(n, found.size());
-        for (std::size_t i = 0; i < n; i++)
-            EXPECT_TRUE(matches(found[i], c.problems[i]))
-                << i << ": " << vel::problem_name(found[i].kind) << " at " << found[i].offset
-                << ", length " << found[i].length;
-        EXPECT_TRUE(first_is_checks({text, c.flags, c.problems}));
+        for (const vel_test::Edge edge : vel_test::kEdges) {
+            SCOPED_TRACE(std::string(c.text.substr(0, 60)) + " / flags " + std::to_string(c.flags) +
+                         (edge == vel_test::Edge::end ? " / at a page's end" : " / after a page"));
+            const char *placed = pages.place(c.text, edge);
+            ASSERT_NE(placed, nullptr);
+            const std::string_view text(placed, c.text.size());
+            std::vector<vel::problem> found;
+            vel::check_all(text, c.flags, [&found](const vel::problem &p) { found.push_back(p); });
+            std::size_t n = 0;
+            while (n < c.problems.size() && c.problems[n].k != kind::none)
+                n++;
+            ASSERT_EQ(n, found.size());
+            for (std::size_t i = 0; i < n; i++)
+                EXPECT_TRUE(matches(found[i], c.problems[i]))
+                    << i << ": " << vel::problem_name(found[i].kind) << " at " << found[i].offset
+                    << ", length " << found[i].length;
+            EXPECT_TRUE(first_is_checks({text, c.flags, c.problems}));
+        }
     }
 }
 
