@@ -27,9 +27,10 @@ constexpr Rule rules[] = {
     {"anchor", "Invalid anchor",
      "An anchor takes a decimal width as its content or '%d'/'%u' as its format, not both."},
     {"humanize", "Humanize without format", "The humanize modifier needs an explicit format text."},
-    {"limit", "Parser limit exceeded",
-     "The format string exceeds a size limit of the parser: its length, its records or its "
-     "conversion specs."},
+    {"limit", "Limit exceeded",
+     "The format string exceeds a size limit of the parser (its length, its records or its "
+     "conversion specs), or a format argument exceeds a limit of the source scanner (its "
+     "tokens, or the tables of literals a file can hold), so it is not checked."},
     {"source", "Unreadable source",
      "The input itself cannot be read as written: an unterminated comment or literal, a "
      "malformed escape sequence or raw string delimiter."},
