@@ -57,7 +57,8 @@ inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundS
         // The message line and the quoted line hold no control byte.
         check_terminal_safe(gcc);
         print_json_line(d);
-        sarif_result(d, "0:1");
+        sarif_result(d, "0:1", false);
+        sarif_result(d, "0:1", true);
         placed.push_back(std::move(d));
     }
     print_string_json(input, found, parsed, placed);

@@ -429,8 +429,11 @@ class FileChecker : public ScanSink {
         return true;
     }
 
+    // A suppressed diagnostic is left out, save in the SARIF log, which
+    // lists it with its suppression as code-scanning services expect.
     void render(const Diagnostic &d, Item &item) {
-        if (!count(d))
+        const bool suppressed = !count(d);
+        if (suppressed && o_.format != OutputFormat::sarif)
             return;
         switch (o_.format) {
         case OutputFormat::gcc:
@@ -443,7 +446,7 @@ class FileChecker : public ScanSink {
                 item.out += print_json_line(d);
             break;
         case OutputFormat::sarif:
-            item.sarif.push_back(sarif_result(d, fingerprint(d)));
+            item.sarif.push_back(sarif_result(d, fingerprint(d), suppressed));
             break;
         }
     }
