@@ -1,5 +1,6 @@
 #include "arguments.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -138,6 +139,15 @@ bool set_jobs(const std::string &value, Options &o, std::string &error) {
     return true;
 }
 
+bool set_assume_filename(const std::string &value, Options &o, std::string &error) {
+    if (value.empty() || value == "-") {
+        error = "--assume-filename takes the path of a file, not '" + value + "'";
+        return false;
+    }
+    o.assume_filename = value;
+    return true;
+}
+
 // The options of `check` that take a value, as "--name=value" or
 // "--name value".
 struct ValueOption {
@@ -150,6 +160,7 @@ constexpr ValueOption value_options[] = {
     {"--format", set_format},
     {"--color", set_color},
     {"--jobs", set_jobs},
+    {"--assume-filename", set_assume_filename},
 };
 
 } // namespace
@@ -260,6 +271,11 @@ bool parse_arguments(int argc, char **argv, Options &o, std::string &error) {
                                               : "check needs at least one PATH";
         return false;
     }
+    if (!o.assume_filename.empty() &&
+        std::find(o.operands.begin(), o.operands.end(), "-") == o.operands.end()) {
+        error = "--assume-filename names what standard input holds, but no PATH is '-'";
+        return false;
+    }
     return true;
 }
 
@@ -316,6 +332,10 @@ const char *check_help() {
            "  --verbose            say which calls were passed over and why, and count\n"
            "                       the diagnostics suppressed\n"
            "  -j, --jobs=N         check N files at once (default: one per processor)\n"
+           "  --assume-filename=FILE\n"
+           "                       read standard input ('-') as the file FILE: its\n"
+           "                       name says whether it is a C/C++ source, it is\n"
+           "                       shown in the diagnostics, and its .vel-format applies\n"
            "\n"
            "Exit status: 0 no error, 1 an error (or a warning with --werror),\n"
            "2 usage or I/O error.\n";

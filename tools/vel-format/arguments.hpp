@@ -25,6 +25,9 @@ struct Options {
     unsigned jobs = 0;    // check -j N: files checked at once; 0 for one per processor
     OutputFormat format = OutputFormat::gcc;
     ColorMode color = ColorMode::automatic;
+    // check --assume-filename=PATH: the name of what standard input holds,
+    // shown for it and telling its language; empty for none.
+    std::string assume_filename;
     std::vector<FunctionSpec> functions;
     std::vector<std::string> operands; // format strings or paths
 };

@@ -33,9 +33,18 @@ std::string start_directory(const std::string &operand) {
                operand != "-" && slash != std::string::npos) {
         dir = slash == 0 ? "/" : operand.substr(0, slash);
     }
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr),
-                                                           &std::free);
-    return real != nullptr ? std::string(real.get()) : std::string();
+    // A directory that does not exist (that of a file --assume-filename
+    // names, not yet saved) is looked for from its nearest parent that does.
+    for (;;) {
+        const std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr),
+                                                               &std::free);
+        if (real != nullptr)
+            return real.get();
+        if (errno != ENOENT || dir == "." || dir == "/")
+            return {};
+        const size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    }
 }
 
 // What a file that is not a regular one is, for a message.
