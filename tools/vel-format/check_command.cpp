@@ -323,7 +323,7 @@ class FileChecker : public ScanSink {
     void problem(Diagnostic p) override {
         Item item = make_item(p.input_offset, 0);
         const Diagnostic d = place(*input_, std::move(p));
-        if (o_.json) {
+        if (o_.json_records) {
             if (count(d))
                 item.err = print_gcc(d, false);
         } else {
@@ -406,7 +406,7 @@ class FileChecker : public ScanSink {
                 false));
         }
         const ParsedString parsed(found.text, flags_);
-        if (o_.json) {
+        if (o_.json_records) {
             std::vector<Diagnostic> kept;
             for (const Diagnostic &r : parsed.diagnostics) {
                 Diagnostic d = place(*input_, found, r);

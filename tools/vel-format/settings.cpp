@@ -114,8 +114,14 @@ bool read_settings(const std::string &file, Settings &s, std::string &error) {
         const size_t nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        const std::string_view text = trim(line);
-        if (text.empty() || text.front() == '#')
+        // A '#' at the start of the line or after a blank begins a comment
+        // that runs to the line's end.
+        size_t hash = line.find('#');
+        while (hash != std::string_view::npos && hash > 0 && line[hash - 1] != ' ' &&
+               line[hash - 1] != '\t')
+            hash = line.find('#', hash + 1);
+        const std::string_view text = trim(line.substr(0, hash));
+        if (text.empty())
             continue;
         const std::string where = file + ":" + std::to_string(number) + ": ";
         const size_t space = text.find_first_of(" \t");
@@ -170,7 +176,7 @@ const Settings *SettingsFinder::find(const std::string &operand, std::string &er
         dir = slash == 0 ? "/" : dir.substr(0, slash);
     }
     s.functions.insert(s.functions.end(), options_.functions.begin(), options_.functions.end());
-    s.style = s.style || options_.style;
+    s.style = !options_.no_style && (s.style || options_.style);
     return &read_.emplace(from, std::move(s)).first->second;
 }
 
