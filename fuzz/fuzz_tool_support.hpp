@@ -47,6 +47,8 @@ inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundS
     const ParsedString parsed(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
     std::vector<Diagnostic> placed;
     for (const Diagnostic &r : parsed.diagnostics) {
+        // Messages quote text in the printable form: no line end is raw.
+        FUZZ_CHECK(r.message.find_first_of("\n\r") == std::string::npos);
         FUZZ_CHECK(r.piece.begin == -1 ||
                    (r.piece.begin <= r.piece.end &&
                     static_cast<size_t>(r.piece.end) <= found.text.size() + 1));

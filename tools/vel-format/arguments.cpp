@@ -1,5 +1,7 @@
 #include "arguments.hpp"
 
+#include "terminal_text.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -66,13 +68,14 @@ bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) 
     f.argument = 0;
     if (colon != std::string_view::npos) {
         if (!small_count(text.substr(colon + 1), f.argument)) {
-            error = "--function '" + std::string(text) +
+            error = "--function '" + printable(text) +
                     "': the argument number must be a whole number from 1 to 9999";
             return false;
         }
     }
     if (!is_function_name(f.name)) {
-        error = "--function '" + std::string(text) + "': '" + f.name + "' is not a function name";
+        error = "--function '" + printable(text) + "': '" + printable(f.name) +
+                "' is not a function name";
         return false;
     }
     return true;
@@ -119,7 +122,7 @@ bool set_format(const std::string &value, Options &o, std::string &error) {
     else if (value == "sarif")
         o.format = OutputFormat::sarif;
     else {
-        error = "--format takes gcc, json or sarif, not '" + value + "'";
+        error = "--format takes gcc, json or sarif, not '" + printable(value) + "'";
         return false;
     }
     return true;
@@ -133,7 +136,7 @@ bool set_color(const std::string &value, Options &o, std::string &error) {
     else if (value == "never")
         o.color = ColorMode::never;
     else {
-        error = "--color takes auto, always or never, not '" + value + "'";
+        error = "--color takes auto, always or never, not '" + printable(value) + "'";
         return false;
     }
     return true;
@@ -143,7 +146,7 @@ bool set_color(const std::string &value, Options &o, std::string &error) {
 bool set_jobs(const std::string &value, Options &o, std::string &error) {
     if (!small_number(value, o.jobs)) {
         error = "--jobs takes a whole number from 1 to 9999, or 0 for one per processor, not '" +
-                value + "'";
+                printable(value) + "'";
         return false;
     }
     return true;
@@ -151,7 +154,7 @@ bool set_jobs(const std::string &value, Options &o, std::string &error) {
 
 bool set_assume_filename(const std::string &value, Options &o, std::string &error) {
     if (value.empty() || value == "-") {
-        error = "--assume-filename takes the path of a file, not '" + value + "'";
+        error = "--assume-filename takes the path of a file, not '" + printable(value) + "'";
         return false;
     }
     o.assume_filename = value;
@@ -210,7 +213,7 @@ bool parse_arguments(int argc, char **argv, Options &o, std::string &error) {
             continue;
         }
         if (o.command == Command::none) {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option '" + printable(arg) + "'";
             return false;
         }
         // The last of --style and --no-style counts; --no-style also turns
@@ -266,14 +269,14 @@ bool parse_arguments(int argc, char **argv, Options &o, std::string &error) {
             if (matched)
                 continue;
         }
-        error = "unknown option '" + std::string(arg) + "'";
+        error = "unknown option '" + printable(arg) + "'";
         return false;
     }
     if (o.help || o.version)
         return true;
     if (o.command == Command::none) {
         error = o.operands.empty() ? "no command given"
-                                   : "unknown command '" + o.operands.front() + "'";
+                                   : "unknown command '" + printable(o.operands.front()) + "'";
         return false;
     }
     if (o.json_records && o.format != OutputFormat::gcc) {

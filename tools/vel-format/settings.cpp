@@ -1,6 +1,7 @@
 #include "settings.hpp"
 
 #include "input.hpp"
+#include "terminal_text.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -70,7 +71,8 @@ bool read_whole(const std::string &file, std::string &data, std::string &error) 
         const ssize_t n = readlink(file.c_str(), target, sizeof target);
         if (failure == ENOENT && n >= 0)
             error = cannot + "it is a symbolic link to '" +
-                    std::string(target, static_cast<size_t>(n)) + "', which does not exist";
+                    printable(std::string_view(target, static_cast<size_t>(n))) +
+                    "', which does not exist";
         else
             error = file + ": " + std::strerror(failure);
         return false;
@@ -139,7 +141,7 @@ bool read_settings(const std::string &file, Settings &s, std::string &error) {
         } else if (key == "style" && (value == "on" || value == "off")) {
             s.style = value == "on";
         } else {
-            error = where + "not a setting: '" + std::string(text) +
+            error = where + "not a setting: '" + printable(text) +
                     "' (settings are 'function NAME[:N]' and 'style on|off')";
             return false;
         }

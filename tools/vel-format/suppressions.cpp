@@ -2,6 +2,7 @@
 
 #include "rules.hpp"
 #include "source_scanner.hpp"
+#include "terminal_text.hpp"
 #include "text_reader.hpp"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ std::string_view trim_blanks(std::string_view s) {
 std::string quoted(std::string_view name) {
     constexpr size_t shown = 32;
     if (name.size() <= shown)
-        return "'" + std::string(name) + "'";
-    return "'" + std::string(name.substr(0, shown)) + "...'";
+        return "'" + printable(name) + "'";
+    return "'" + printable(name.substr(0, shown)) + "...'";
 }
 
 // Reads the marker that `rest` (the comment after a "vel-format:") holds
