@@ -21,14 +21,13 @@ void refuse(Sema &sema, const ParsedAttr &attr, const std::string &problem) {
     d.Report(attr.getLoc(), d.getCustomDiagID(DiagnosticsEngine::Error, "%0")) << problem;
 }
 
-// vel_format(N) and [[gnu::vel_format(N)]], as gcc spells them, on a
-// function declaration.  The attribute becomes an annotation that holds N.
+// __attribute__((vel_format(N))) on a function declaration, which becomes
+// an annotation that holds N.  (Clang 14 parses no arguments of a plugin's
+// attribute in the [[...]] syntax, so that spelling is not offered.)
 struct VelFormatAttribute : ParsedAttrInfo {
     VelFormatAttribute() {
         NumArgs = 1;
-        static constexpr Spelling spellings[] = {{ParsedAttr::AS_GNU, "vel_format"},
-                                                 {ParsedAttr::AS_CXX11, "gnu::vel_format"},
-                                                 {ParsedAttr::AS_C2x, "gnu::vel_format"}};
+        static constexpr Spelling spellings[] = {{ParsedAttr::AS_GNU, "vel_format"}};
         Spellings = spellings;
     }
 

@@ -17,8 +17,14 @@ class VelFormatPragma : public PragmaHandler {
     void HandlePragma(Preprocessor &pp, PragmaIntroducer introducer, Token &) override {
         std::vector<std::string> words;
         bool readable = true;
+        // Where the pragma's words begin, as gcc places its warnings.
+        SourceLocation where = introducer.Loc;
+        bool first = true;
         Token token;
         for (pp.Lex(token); token.isNot(tok::eod); pp.Lex(token)) {
+            if (first)
+                where = token.getLocation();
+            first = false;
             if (token.getIdentifierInfo() != nullptr) {
                 words.push_back(token.getIdentifierInfo()->getName().str());
             } else if (token.is(tok::string_literal)) {
@@ -33,8 +39,7 @@ class VelFormatPragma : public PragmaHandler {
             levels_.pragmas_.read(readable ? words : std::vector<std::string>{});
         DiagnosticsEngine &d = pp.getDiagnostics();
         if (!problem.empty()) {
-            d.Report(introducer.Loc, d.getCustomDiagID(DiagnosticsEngine::Warning, "%0"))
-                << problem;
+            d.Report(where, d.getCustomDiagID(DiagnosticsEngine::Warning, "%0")) << problem;
             return;
         }
         levels_.places_.push_back(pp.getSourceManager().getExpansionLoc(introducer.Loc));
