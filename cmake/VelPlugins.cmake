@@ -10,6 +10,7 @@
 #   VEL_FORMAT_GCC_PLUGIN_INCLUDE    gcc's plugin headers
 #   VEL_FORMAT_CLANG_PLUGIN_INCLUDE  clang's (and LLVM's) headers
 #   VEL_FORMAT_GCC_PLUGIN_VERSION, VEL_FORMAT_CLANG_PLUGIN_VERSION  12.2.0, 14.0.6
+#   VEL_FORMAT_GCC_PLUGIN_DATE       the date gcc's plugin interface carries, 20220819
 option(VEL_FORMAT_BUILD_PLUGINS "Build the gcc and clang plugins, each where its headers are found" ON)
 
 set(vel_plugin_gcc_major 12)
@@ -60,6 +61,11 @@ if(VEL_FORMAT_GCC_PLUGIN_SKIP STREQUAL "")
       set(VEL_FORMAT_GCC_PLUGIN_SKIP "gcc ${VEL_FORMAT_GCC_PLUGIN_VERSION}: the plugin is written for gcc ${vel_plugin_gcc_major}")
     elseif(NOT EXISTS "${VEL_FORMAT_GCC_PLUGIN_INCLUDE}/gcc-plugin.h")
       set(VEL_FORMAT_GCC_PLUGIN_SKIP "needs the gcc plugin headers: apt-get install gcc-${vel_plugin_gcc_major}-plugin-dev")
+    else()
+      file(STRINGS "${VEL_FORMAT_GCC_PLUGIN_INCLUDE}/plugin-version.h" vel_gcc_datestamp
+           REGEX "datestamp\\[\\] = ")
+      string(REGEX MATCH "\"([0-9]*)\"" vel_gcc_datestamp "${vel_gcc_datestamp}")
+      set(VEL_FORMAT_GCC_PLUGIN_DATE "${CMAKE_MATCH_1}")
     endif()
   endif()
 endif()

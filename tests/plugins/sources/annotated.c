@@ -1,0 +1,28 @@
+/* Calls of functions marked with VEL_FORMAT_CHECKED: each faulty format
+ * string is reported at the piece at fault, whatever the compiler folded
+ * it from. */
+#include <inttypes.h>
+#include <vel_format_checked.h>
+
+#ifndef __VEL_FORMAT_PLUGIN__
+#error "the plugin defines __VEL_FORMAT_PLUGIN__"
+#endif
+
+#define TITLE "{T:Title}{h:size}"
+
+struct out;
+int emit(struct out *o, const char *format, ...) VEL_FORMAT_CHECKED(2);
+VEL_FORMAT_CHECKED(1) int emit_first(const char *format, ...);
+static const char *const formats[] = {"{:ok/%d}", "{:bad/%q}"};
+static const char named[] = "{:num/%5.2.1.3f}";
+
+void f(struct out *o, int n, int64_t v) {
+    emit(o, "{:name/%s}{:count/%u}\n", "x", 1u);
+    emit(o, "{:open");
+    emit(o, "{:value/%" PRId64 "}{i:v/%" PRIx64 "}", v, v);
+    emit(o, n ? "{[:wide}" : "{:ok}");
+    emit(o, formats[n]);
+    emit(o, named);
+    emit(o, TITLE);
+    emit_first("{h:first}");
+}
