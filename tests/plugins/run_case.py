@@ -6,7 +6,8 @@
 
 cases/NAME.args holds the source to compile (a file of sources/, compiled as
 C or C++ by its name) on its first line and the compiler's arguments after
-it, one a line; "-no-plugin" compiles without the plugin.  The compiler's
+it, one a line; "-no-plugin" compiles without the plugin, and {tmp} stands
+for a scratch directory.  The compiler's
 diagnostics on the source, in a form both compilers share, and its exit
 status must be those of cases/NAME.<compiler>.expected when there is one,
 else of cases/NAME.expected; the plugin's path is written PLUGIN there.  With VEL_PLUGIN_UPDATE=1 the expected file is
@@ -17,6 +18,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -69,9 +71,10 @@ def main():
         args.remove("-no-plugin")
     else:
         command.append("-fplugin=" + a.plugin)
-    command += args + [source]
-    run = subprocess.run(command, cwd=os.path.join(HERE, "sources"), capture_output=True,
-                         text=True, env=dict(os.environ, LC_ALL="C"))
+    with tempfile.TemporaryDirectory() as tmp:
+        command += [w.replace("{tmp}", tmp) for w in args] + [source]
+        run = subprocess.run(command, cwd=os.path.join(HERE, "sources"), capture_output=True,
+                             text=True, env=dict(os.environ, LC_ALL="C"))
     # In the order of the code: clang reports a pragma's problems as it reads
     # it, gcc as it reaches the pragma's place in the function it checks.
     output = (run.stderr + run.stdout).replace(a.plugin, "PLUGIN")

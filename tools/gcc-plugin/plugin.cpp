@@ -36,10 +36,15 @@ void on_attributes(void *, void *) {
 }
 
 void on_pragmas(void *, void *) {
-    vel_gcc::register_pragma();
+    // Under -E the pragma stays in the output for the compilation that
+    // reads it.
+    if (!flag_preprocess_only)
+        vel_gcc::register_pragma();
     // The headers' VEL_FORMAT_CHECKED(N) turns into the attribute when this
-    // is defined.  The preprocessor is ready and has not read the unit yet.
-    cpp_define(parse_in, "__VEL_FORMAT_PLUGIN__=1");
+    // is defined.  The preprocessor is ready and has not read the unit yet;
+    // a unit preprocessed already (-fpreprocessed) has its macros expanded.
+    if (!cpp_get_options(parse_in)->preprocessed)
+        cpp_define(parse_in, "__VEL_FORMAT_PLUGIN__=1");
 }
 
 void on_function(void *gcc_data, void *) {
