@@ -1,9 +1,10 @@
 # Installs the doc component into a scratch prefix and checks that every
 # exported name has its manual page: a ".so" link to vel_format(3), which lists
 # the name in its NAME section (what whatis and apropos read); and, where man
-# is at hand, that `man NAME` shows vel_format(3) from that prefix.
-#   cmake -DBUILD_DIR=dir -DPREFIX=dir -DMANDIR=share/man "-DNAMES=a;b" [-DMAN=path]
-#         -P check_man_pages.cmake
+# is at hand, that `man NAME` shows vel_format(3) from that prefix.  Each of
+# PAGES (as man1/vel-format.1) must be installed, and shown by `man`.
+#   cmake -DBUILD_DIR=dir -DPREFIX=dir -DMANDIR=share/man "-DNAMES=a;b"
+#         "-DPAGES=man1/a.1;man7/b.7" [-DMAN=path] -P check_man_pages.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -43,6 +44,25 @@ foreach(name IN LISTS NAMES)
     endif()
   endif()
 endforeach()
+foreach(page IN LISTS PAGES)
+  if(NOT EXISTS "${PREFIX}/${MANDIR}/${page}")
+    message("manual page not installed: ${page}")
+    set(failed TRUE)
+    continue()
+  endif()
+  if(MAN)
+    string(REGEX REPLACE "^man([0-9a-z]+)/(.*)\\.[0-9a-z]+$" "\\1;\\2" section_name "${page}")
+    list(GET section_name 0 section)
+    list(GET section_name 1 name)
+    string(TOUPPER "${name}" title)
+    execute_process(COMMAND env "MANPATH=${PREFIX}/${MANDIR}" MANWIDTH=80 "${MAN}" -P cat ${section} "${name}"
+      OUTPUT_VARIABLE shown ERROR_VARIABLE shown RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT shown MATCHES "${title}\\(${section}\\)")
+      message("man ${section} ${name} does not show ${page}:\n${shown}")
+      set(failed TRUE)
+    endif()
+  endif()
+endforeach()
 if(failed)
-  message(FATAL_ERROR "manual pages are missing for exported names")
+  message(FATAL_ERROR "manual pages are missing")
 endif()
