@@ -15,6 +15,7 @@ int emit(struct out *o, const char *format, ...) VEL_FORMAT_CHECKED(2);
 VEL_FORMAT_CHECKED(1) int emit_first(const char *format, ...);
 static const char *const formats[] = {"{:ok/%d}", "{:bad/%q}"};
 static const char named[] = "{:num/%5.2.1.3f}";
+static const char rows[][12] = {"{:ok}", "{:2bad}"};
 
 void f(struct out *o, int n, int64_t v) {
     emit(o, "{:name/%s}{:count/%u}\n", "x", 1u);
@@ -23,6 +24,7 @@ void f(struct out *o, int n, int64_t v) {
     emit(o, n ? "{[:wide}" : "{:ok}");
     emit(o, formats[n]);
     emit(o, named);
+    emit(o, rows[1]);
     emit(o, TITLE);
     emit_first("{h:first}");
 }
