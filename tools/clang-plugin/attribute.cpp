@@ -61,8 +61,11 @@ struct VelFormatAttribute : ParsedAttrInfo {
             refuse(sema, attr, problem);
             return AttributeNotApplied;
         }
-        decl->addAttr(
-            AnnotateAttr::Create(sema.Context, annotation, &position, 1, attr.getRange()));
+        // N itself, so that no call evaluates the argument again.
+        Expr *kept =
+            IntegerLiteral::Create(sema.Context, llvm::APInt(32, static_cast<uint64_t>(value)),
+                                   sema.Context.UnsignedIntTy, position->getBeginLoc());
+        decl->addAttr(AnnotateAttr::Create(sema.Context, annotation, &kept, 1, attr.getRange()));
         return AttributeApplied;
     }
 };
@@ -76,10 +79,8 @@ unsigned format_parameter(const FunctionDecl *function) {
     for (const auto *a : function->specific_attrs<AnnotateAttr>()) {
         if (a->getAnnotation() != annotation || a->args_size() != 1)
             continue;
-        const Optional<llvm::APSInt> n =
-            (*a->args_begin())->getIntegerConstantExpr(function->getASTContext());
-        if (n && *n >= 1)
-            return static_cast<unsigned>(n->getExtValue());
+        if (const auto *n = dyn_cast<IntegerLiteral>(*a->args_begin()))
+            return static_cast<unsigned>(n->getValue().getZExtValue());
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 struct out;
 int emit(struct out *o, const char *format, ...) VEL_FORMAT_CHECKED(2);
 VEL_FORMAT_CHECKED(1) int emit_first(const char *format, ...);
+int emit_second(int level, const char *format) __attribute__((vel_format(1 + 1)));
 static const char *const formats[] = {"{:ok/%d}", "{:bad/%q}"};
 static const char named[] = "{:num/%5.2.1.3f}";
 static const char rows[][12] = {"{:ok}", "{:2bad}"};
@@ -27,4 +28,5 @@ void f(struct out *o, int n, int64_t v) {
     emit(o, rows[1]);
     emit(o, TITLE);
     emit_first("{h:first}");
+    emit_second(1, "{h:second}");
 }
