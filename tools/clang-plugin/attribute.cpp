@@ -22,7 +22,7 @@ void refuse(Sema &sema, const ParsedAttr &attr, const std::string &problem) {
 }
 
 // __attribute__((vel_format(N))) on a function declaration, which becomes
-// an annotation that holds N.  (Clang 14 parses no arguments of a plugin's
+// an annotation of its N-th parameter.  (Clang 14 parses no arguments of a plugin's
 // attribute in the [[...]] syntax, so that spelling is not offered.)
 struct VelFormatAttribute : ParsedAttrInfo {
     VelFormatAttribute() {
@@ -61,11 +61,11 @@ struct VelFormatAttribute : ParsedAttrInfo {
             refuse(sema, attr, problem);
             return AttributeNotApplied;
         }
-        // N itself, so that no call evaluates the argument again.
-        Expr *kept =
-            IntegerLiteral::Create(sema.Context, llvm::APInt(32, static_cast<uint64_t>(value)),
-                                   sema.Context.UnsignedIntTy, position->getBeginLoc());
-        decl->addAttr(AnnotateAttr::Create(sema.Context, annotation, &kept, 1, attr.getRange()));
+        // The mark goes on the parameter, not on the function: clang asks a
+        // called function's attributes many times at every call, at a cost
+        // that attributes on parameters it asks far less.
+        function->getParamDecl(static_cast<unsigned>(value - 1))
+            ->addAttr(AnnotateAttr::Create(sema.Context, annotation, nullptr, 0, attr.getRange()));
         return AttributeApplied;
     }
 };
@@ -76,11 +76,14 @@ ParsedAttrInfoRegistry::Add<VelFormatAttribute> registered("vel_format",
 } // namespace
 
 unsigned format_parameter(const FunctionDecl *function) {
-    for (const auto *a : function->specific_attrs<AnnotateAttr>()) {
-        if (a->getAnnotation() != annotation || a->args_size() != 1)
+    for (unsigned k = 0; k < function->getNumParams(); k++) {
+        const ParmVarDecl *parameter = function->getParamDecl(k);
+        if (!parameter->hasAttrs())
             continue;
-        if (const auto *n = dyn_cast<IntegerLiteral>(*a->args_begin()))
-            return static_cast<unsigned>(n->getValue().getZExtValue());
+        for (const auto *a : parameter->specific_attrs<AnnotateAttr>()) {
+            if (a->getAnnotation() == annotation)
+                return k + 1;
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // The attribute vel_format(N): registered with clang's attribute registry,
-// kept on the function as an annotation, and read back at each call.
+// kept as an annotation of the function's N-th parameter (which clang
+// carries over to later declarations and into precompiled headers), and
+// read back at each call.
 #pragma once
 
 #include "clang/AST/Decl.h"
