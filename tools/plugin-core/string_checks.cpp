@@ -1,5 +1,7 @@
 #include "string_checks.hpp"
 
+#include "vel_format_check.hpp"
+
 namespace vel_plugin {
 
 namespace {
@@ -22,6 +24,11 @@ StringChecker::StringChecker(bool style)
 
 std::vector<StringReport> StringChecker::check(const std::string &text) {
     std::vector<StringReport> reports;
+    // The checker reads a string as the library does (fuzz_format_check
+    // holds the two to each other), without allocating: a string it finds
+    // nothing in draws no report, and most strings are such.
+    if (!vel::check(std::string_view(text.c_str()), flags_))
+        return reports;
     const vel::result result = parser_.parse(text);
     for (const vel::diagnostic &d : result.diagnostics()) {
         StringReport &r = reports.emplace_back();
