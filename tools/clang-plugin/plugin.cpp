@@ -22,9 +22,17 @@ namespace {
 
 using namespace clang;
 
-// The compiler this plugin was built for (the test of the refusal edits this
-// text in a copy of the plugin).
-const char built_for[] = "clang " CLANG_VERSION_STRING;
+// The compiler this plugin was built for.  It is read at run time, byte by
+// byte, so that the check compares what the plugin's file holds (the test
+// of the refusal edits this text in a copy of the plugin).
+volatile const char built_for_text[] = "clang " CLANG_VERSION_STRING;
+
+std::string built_for() {
+    std::string text;
+    for (size_t k = 0; built_for_text[k] != '\0'; k++)
+        text += built_for_text[k];
+    return text;
+}
 
 // The major version in "clang 14.0.6" or "Debian clang version 14.0.6".
 std::string major_of(const std::string &version) {
@@ -68,8 +76,8 @@ class Action : public PluginASTAction {
         DiagnosticsEngine &d = ci.getDiagnostics();
         const unsigned error = d.getCustomDiagID(DiagnosticsEngine::Error, "%0");
         const std::string running = getClangFullVersion();
-        if (major_of(running) != major_of(built_for)) {
-            d.Report(error) << vel_plugin::version_refusal(built_for, running);
+        if (major_of(running) != major_of(built_for())) {
+            d.Report(error) << vel_plugin::version_refusal(built_for(), running);
             return false;
         }
         for (const std::string &arg : args) {
