@@ -35,11 +35,24 @@ struct Finder {
         }
     }
 
-    // A const object whose initializer the unit holds.
+    // An object whose initializer is what calls that name it pass, as
+    // vel-format takes it: a const object, or an array of pointers to const
+    // char (the table of formats that code keeps, whose elements it does
+    // not change).
+    bool readable(const VarDecl *var) const {
+        const QualType type = var->getType();
+        if (type.isVolatileQualified())
+            return false;
+        if (type.isConstant(context))
+            return true;
+        const ArrayType *array = context.getAsArrayType(type);
+        return array != nullptr && array->getElementType()->isPointerType() &&
+               array->getElementType()->getPointeeType().isConstQualified();
+    }
+
     void from_object(const ValueDecl *decl, long index, int depth) {
         const auto *var = dyn_cast<VarDecl>(decl);
-        if (var == nullptr || !var->getType().isConstant(context) ||
-            var->getType().isVolatileQualified())
+        if (var == nullptr || !readable(var))
             return;
         const VarDecl *with_init = nullptr;
         const Expr *init = var->getAnyInitializer(with_init);

@@ -30,10 +30,18 @@ bool is_char_string(tree t) {
     return INTEGRAL_TYPE_P(unit) && TYPE_PRECISION(unit) == TYPE_PRECISION(char_type_node);
 }
 
-// A const object whose initializer the compiler keeps.
+// An object whose initializer is what calls that name it pass, as vel-format
+// takes it: a const object, or an array of pointers to const char (the
+// table of formats that code keeps, whose elements it does not change); and
+// whose initializer the compiler keeps.
 bool readable_object(tree t) {
-    return VAR_P(t) && TREE_READONLY(t) && !TREE_THIS_VOLATILE(t) && DECL_INITIAL(t) != NULL_TREE &&
-           DECL_INITIAL(t) != error_mark_node;
+    if (!VAR_P(t) || TREE_THIS_VOLATILE(t) || DECL_INITIAL(t) == NULL_TREE ||
+        DECL_INITIAL(t) == error_mark_node)
+        return false;
+    const tree type = TREE_TYPE(t);
+    const bool table = TREE_CODE(type) == ARRAY_TYPE && POINTER_TYPE_P(TREE_TYPE(type)) &&
+                       TYPE_READONLY(TREE_TYPE(TREE_TYPE(type)));
+    return TREE_READONLY(t) || table;
 }
 
 } // namespace

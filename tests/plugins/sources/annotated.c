@@ -17,6 +17,7 @@ int emit_second(int level, const char *format) __attribute__((vel_format(1 + 1))
 static const char *const formats[] = {"{:ok/%d}", "{:bad/%q}"};
 static const char named[] = "{:num/%5.2.1.3f}";
 static const char rows[][12] = {"{:ok}", "{:2bad}"};
+static const char *plain_table[] = {"{:ok}", "{h:plain}"};
 
 void f(struct out *o, int n, int64_t v) {
     emit(o, "{:name/%s}{:count/%u}\n", "x", 1u);
@@ -26,6 +27,7 @@ void f(struct out *o, int n, int64_t v) {
     emit(o, formats[n]);
     emit(o, named);
     emit(o, rows[1]);
+    emit(o, plain_table[n]);
     emit(o, TITLE);
     emit_first("{h:first}");
     emit_second(1, "{h:second}");
