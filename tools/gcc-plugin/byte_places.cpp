@@ -162,11 +162,21 @@ bool StringPlaces::read_literals() {
 }
 
 // `loc`, or, when literal `l` comes from a macro's definition, the macro's
-// name where it was expanded.
+// name where it was expanded: the first expansion of a macro that holds it
+// after the literal before it, so that the same macro twice in a string
+// gives each literal its own.
 location_t StringPlaces::shown(Literal &l, location_t loc) {
     if (!l.classified) {
-        l.classified = true;
-        l.expansion = expansion_holding(l.spelling, start_);
+        location_t after = start_;
+        for (Literal &m : literals_) {
+            if (!m.classified) {
+                m.classified = true;
+                m.expansion = expansion_holding(m.spelling, after);
+            }
+            after = m.expansion != UNKNOWN_LOCATION ? m.expansion : m.spelling;
+            if (&m == &l)
+                break;
+        }
     }
     return l.expansion != UNKNOWN_LOCATION ? l.expansion : loc;
 }

@@ -23,6 +23,7 @@ void f(struct out *o, int n, int64_t v) {
     emit(o, "{:name/%s}{:count/%u}\n", "x", 1u);
     emit(o, "{:open");
     emit(o, "{:value/%" PRId64 "}{i:v/%" PRIx64 "}", v, v);
+    emit(o, "{i:a/" PRIx32 "}{i:b/" PRIx32 "}", 1u, 2u);
     emit(o, n ? "{[:wide}" : "{:ok}");
     emit(o, formats[n]);
     emit(o, named);
