@@ -6,6 +6,7 @@
 #include "pragma.hpp"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,15 +133,17 @@ void CallChecker::check_string(const FormatString &s, location_t argument_place)
     const std::vector<vel_plugin::StringReport> reports = strings_.check(text);
     if (reports.empty())
         return;
-    StringPlaces places(s.string, s.place);
+    // Where the string is written; an initializer that could not be found
+    // again stands at the call's argument, as -Wformat puts it.
+    std::unique_ptr<StringPlaces> places;
+    if (s.place != UNKNOWN_LOCATION)
+        places = std::make_unique<StringPlaces>(s.string, s.place);
     for (const vel_plugin::StringReport &r : reports) {
-        location_t loc = UNKNOWN_LOCATION;
-        if (s.place != UNKNOWN_LOCATION) {
-            loc = places.piece(r.piece.begin, r.piece.end);
+        location_t loc = argument_place;
+        if (places) {
+            loc = places->piece(r.piece.begin, r.piece.end);
             if (loc == UNKNOWN_LOCATION)
-                loc = places.whole();
-        } else {
-            loc = argument_place;
+                loc = places->whole();
         }
         emit(vel_plugin::level_of(r.severity, r.rule->id, scope_at(loc), options_.errors), loc,
              r.text());
