@@ -1,69 +1,16 @@
 #include "arguments.hpp"
 
+#include "function_specs.hpp"
+
 #include <cstdlib>
 #include <string_view>
 
 namespace vel_tool {
 
-namespace {
-
-bool is_identifier(std::string_view s) {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
-        return false;
-    for (const char c : s) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '$'))
-            return false;
-    }
-    return true;
-}
-
-// A whole number from 1 to 9999, written in decimal digits only.
-bool small_count(std::string_view digits, unsigned &n) {
-    unsigned value = 0;
-    bool ok = !digits.empty() && digits.size() <= 4;
-    for (const char c : digits) {
-        ok = ok && c >= '0' && c <= '9';
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (!ok || value == 0)
-        return false;
-    n = value;
-    return true;
-}
-
-// A name, or C++ names joined by "::" ("ns::emit", "::emit").
-bool is_function_name(std::string_view s) {
-    if (s.starts_with("::"))
-        s.remove_prefix(2);
-    for (;;) {
-        const size_t sep = s.find("::");
-        if (!is_identifier(s.substr(0, sep)))
-            return false;
-        if (sep == std::string_view::npos)
-            return true;
-        s.remove_prefix(sep + 2);
-    }
-}
-
-} // namespace
-
 bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) {
-    // The argument number follows the last ':' that is not part of a "::".
-    size_t colon = text.rfind(':');
-    if (colon != std::string_view::npos && colon > 0 && text[colon - 1] == ':')
-        colon = std::string_view::npos;
-    f.name = std::string(text.substr(0, colon));
-    f.argument = 0;
-    if (colon != std::string_view::npos) {
-        if (!small_count(text.substr(colon + 1), f.argument)) {
-            error = "--function '" + std::string(text) +
-                    "': the argument number must be a whole number from 1 to 9999";
-            return false;
-        }
-    }
-    if (!is_function_name(f.name)) {
-        error = "--function '" + std::string(text) + "': '" + f.name + "' is not a function name";
+    std::string problem;
+    if (!read_function_spec(text, f.name, f.argument, problem)) {
+        error = "--function '" + std::string(text) + "': " + problem;
         return false;
     }
     return true;

@@ -1,9 +1,7 @@
 #include "parsed_string.hpp"
 
 #include "output.hpp"
-#include "placement.hpp"
-
-#include "vel_format_check.hpp"
+#include "pieces.hpp"
 
 #include <string_view>
 
@@ -31,15 +29,9 @@ ParsedString::ParsedString(const std::string &text, uint32_t flags)
     }
     if (diagnostics.empty())
         return;
-    // The checker finds the library's reports in the library's order
-    // (fuzz_format_check holds it to that), so the k-th problem is what the
-    // k-th report is about.
-    size_t k = 0;
-    vel::check_all(text, flags, [&](const vel::problem &p) {
-        if (k < diagnostics.size())
-            diagnostics[k].piece = piece_of_problem(text, p);
-        k++;
-    });
+    const std::vector<ByteRange> pieces = pieces_of_reports(text, flags, diagnostics.size());
+    for (size_t k = 0; k < pieces.size(); k++)
+        diagnostics[k].piece = pieces[k];
 }
 
 } // namespace vel_tool
