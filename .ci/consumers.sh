@@ -3,8 +3,9 @@
 # and runs its consumers against each: (a) a C11 program compiled with
 # pkg-config, (b) a CMake project using find_package(vel_format CONFIG) and
 # vel_format::vel_format, (c) that project against the static library; and
-# the README's examples/hello both ways.  The static configuration also
-# builds and runs the whole test suite.
+# the README's examples/hello both ways; (d) units checked by the installed
+# compiler plugins, found with pkg-config and with vel_format_check_formats().
+# The static configuration also builds and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -41,6 +42,7 @@ version=$(sed -n 's/^project(vel_format VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 [[ -n $version ]] || fail "no version in project()"
 for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.h \
     include/vel_format_check.hpp include/vel_format_vocabulary.hpp share/man/man3/vel_format_check.3 \
+    include/vel_format_checked.h share/man/man7/vel_format_plugin.7 \
     "lib/libvel_format.so.$version" lib/pkgconfig/vel_format.pc \
     lib/cmake/vel_format/vel_formatConfig.cmake \
     lib/cmake/vel_format/vel_formatConfigVersion.cmake \
@@ -116,6 +118,43 @@ if cmake -S tests/consumers -B "$work/consumer-v1" -G Ninja -DCMAKE_PREFIX_PATH=
     -DWANT_VERSION=1.0 >/dev/null 2>&1; then
     fail "find_package(vel_format 1.0) accepted version $version"
 fi
+
+step "(d) format strings checked by the installed compiler plugins"
+checked=tests/consumers/checked
+said="anchor content must be a decimal width: '{[:wide}' [anchor]"
+# plugin_check NAME CC HEADER: the plugin of compiler CC, whose plugin headers
+# are at HEADER, through pkg-config and through the CMake package.
+plugin_check() {
+    local name=$1 cc=$2 header=$3 plugin
+    plugin=$(pkg-config --variable="${name}_plugin" vel_format)
+    if [[ -z $plugin ]]; then
+        [[ -f $header ]] && fail "vel_format.pc names no $name plugin, though $header is there"
+        echo "no $name plugin: the build had no $name plugin headers"
+        return
+    fi
+    [[ -f $plugin ]] || fail "vel_format.pc names $plugin, which is not installed"
+    # shellcheck disable=SC2046
+    "$cc" -fsyntax-only -fplugin="$plugin" $(pkg-config --cflags vel_format) "$checked/report.c" ||
+        fail "$cc with the $name plugin refuses a valid unit"
+    # shellcheck disable=SC2046
+    if "$cc" -fsyntax-only -fplugin="$plugin" -fplugin-arg-vel_format-errors -DBAD \
+        $(pkg-config --cflags vel_format) "$checked/report.c" 2>"$work/$name.log"; then
+        fail "$cc with the $name plugin passes a faulty format string"
+    fi
+    grep -qF "$said" "$work/$name.log" || fail "$cc with the $name plugin does not say: $said"
+    cmake -S "$checked" -B "$work/checked-$name" -G Ninja -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work/checked-$name" >/dev/null || fail "vel_format_check_formats() with $cc fails a valid unit"
+    cmake -S "$checked" -B "$work/checked-$name-bad" -G Ninja -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_C_FLAGS=-DBAD -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    if cmake --build "$work/checked-$name-bad" >"$work/$name-cmake.log" 2>&1; then
+        fail "vel_format_check_formats() with $cc builds a faulty format string"
+    fi
+    grep -qF "$said" "$work/$name-cmake.log" || fail "vel_format_check_formats() with $cc does not say: $said"
+    echo "$name plugin: $plugin"
+}
+plugin_check gcc gcc "$(gcc -print-file-name=plugin)/include/gcc-plugin.h"
+plugin_check clang clang "$(dirname "$(readlink -f "$(command -v clang)")")/../include/clang/Frontend/FrontendPluginRegistry.h"
 
 step "static library: build, test and install"
 build static -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=OFF -DVEL_FORMAT_BUILD_TESTS=ON

@@ -1,7 +1,8 @@
 # Install rules: the library (shared with its soname links, or static), its
 # headers, a pkg-config file, a CMake package exporting vel_format::vel_format,
 # the man pages, and the README, the licence and the example programs under
-# the doc folder.
+# the doc folder.  The compiler plugins install themselves (tools/*-plugin);
+# the pkg-config file and the package say where.
 # GNUInstallDirs is included by the top-level CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
@@ -13,7 +14,8 @@ install(TARGETS vel_format EXPORT vel_formatTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES include/vel_format.h include/vel_format.hpp include/vel_format_vocabulary.hpp
-              include/vel_format_check.hpp "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
+              include/vel_format_check.hpp include/vel_format_checked.h
+              "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # pkg-config: the paths are spelled relative to ${prefix} so that a moved
@@ -25,6 +27,18 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(VEL_FORMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
+# The plugins' paths, empty for a plugin the build left out.
+foreach(compiler IN ITEMS gcc clang)
+  string(TOUPPER ${compiler} upper)
+  set(VEL_FORMAT_PC_${upper}_PLUGIN "")
+  set(VEL_FORMAT_${upper}_PLUGIN_FILE "") # for the CMake package
+  set(VEL_FORMAT_${upper}_PLUGIN_FOR "")  # the compiler version it runs in
+  if(TARGET vel_format_${compiler}_plugin)
+    set(VEL_FORMAT_PC_${upper}_PLUGIN "\${libdir}/vel_format/${compiler}/vel_format.so")
+    set(VEL_FORMAT_${upper}_PLUGIN_FILE "${CMAKE_INSTALL_LIBDIR}/vel_format/${compiler}/vel_format.so")
+    set(VEL_FORMAT_${upper}_PLUGIN_FOR "${VEL_FORMAT_${upper}_PLUGIN_VERSION}")
+  endif()
+endforeach()
 # The file is written at install time, so that the prefix it names is the one
 # installed into, also with `cmake --install ... --prefix DIR`.
 install(CODE "
@@ -32,6 +46,8 @@ install(CODE "
   set(PROJECT_VERSION [[${PROJECT_VERSION}]])
   set(VEL_FORMAT_PC_LIBDIR [[${VEL_FORMAT_PC_LIBDIR}]])
   set(VEL_FORMAT_PC_INCLUDEDIR [[${VEL_FORMAT_PC_INCLUDEDIR}]])
+  set(VEL_FORMAT_PC_GCC_PLUGIN [[${VEL_FORMAT_PC_GCC_PLUGIN}]])
+  set(VEL_FORMAT_PC_CLANG_PLUGIN [[${VEL_FORMAT_PC_CLANG_PLUGIN}]])
   configure_file([[${PROJECT_SOURCE_DIR}/cmake/vel_format.pc.in]]
                  [[${PROJECT_BINARY_DIR}/vel_format.pc]] @ONLY)
   " COMPONENT development)
@@ -52,6 +68,7 @@ install(FILES "${PROJECT_BINARY_DIR}/vel_formatConfig.cmake"
 
 install(FILES docs/vel_format.3 docs/vel_format.hpp.3 docs/vel_format_check.3
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT doc)
+install(FILES docs/vel_format_plugin.7 DESTINATION ${CMAKE_INSTALL_MANDIR}/man7 COMPONENT doc)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
 # The example programs that the README and the manual pages name, beside them.
 install(FILES examples/first_parse.c examples/first_parse.cpp examples/checked_emit.cpp

@@ -1,5 +1,5 @@
-// Placement of the parser's reports (parsed_string and placement.cpp): each
-// report takes its piece from the problem of vel::check_all at its place in
+// Placement of the parser's reports (parsed_string, tools/core/pieces.cpp):
+// each report takes its piece from the problem of vel::check_all at its place in
 // the order, so the checker must find as many problems as the library sent
 // reports, each of the kind the message names; and each piece lies in the
 // string and is what its message is about: a conversion from its '%' inside

@@ -1,13 +1,15 @@
 # Installs the doc component into a scratch prefix and checks that every
 # exported name has its manual page: a ".so" link to vel_format(3), which lists
 # the name in its NAME section (what whatis and apropos read); and, where man
-# is at hand, that `man NAME` shows vel_format(3) from that prefix.  Then, of
-# the pages themselves (every one that is no link): that each is installed
-# under the name man finds it by, that their footers agree (one date, and the
-# project's name and version), that each names every other in SEE ALSO, and
-# that each file they name under the doc folder is installed there.
+# is at hand, that `man NAME` shows vel_format(3) from that prefix.  Each of
+# PAGES (as man1/vel-format.1) must be installed.  Then, of the pages
+# themselves (every one that is no link): that each is installed under the
+# name man finds it by, that their footers agree (one date, and the project's
+# name and version), that each names every other in SEE ALSO, and that each
+# file they name under the doc folder is installed there.
 #   cmake -DBUILD_DIR=dir -DPREFIX=dir -DMANDIR=share/man -DDOCDIR=share/doc/x
-#         -DVERSION=x.y.z "-DNAMES=a;b" [-DMAN=path] -P check_man_pages.cmake
+#         -DVERSION=x.y.z "-DNAMES=a;b" "-DPAGES=man1/a.1;man7/b.7" [-DMAN=path]
+#         -P check_man_pages.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -47,8 +49,14 @@ foreach(name IN LISTS NAMES)
     endif()
   endif()
 endforeach()
+foreach(page IN LISTS PAGES)
+  if(NOT EXISTS "${PREFIX}/${MANDIR}/${page}")
+    message("manual page not installed: ${page}")
+    set(failed TRUE)
+  endif()
+endforeach()
 if(failed)
-  message(FATAL_ERROR "manual pages are missing for exported names")
+  message(FATAL_ERROR "manual pages are missing")
 endif()
 
 # The pages: "man1/vel-format.1" and the like, without the links.

@@ -12,7 +12,9 @@ tested files, and that its transcripts are what the commands print.
   "$ COMMAND" line is run in DIR by the shell, its first word replaced by the
   PATH given for it with --run, and what it prints (standard output and
   error, in the order written) must be the lines that follow, up to the next
-  "$ " line.  A transcript whose command has no --run entry is an error.
+  "$ " line.  A transcript whose command has no --run entry is an error, but
+  for the commands named with --skip (a compiler plugin this build left out),
+  whose transcripts are passed over with a note.
 """
 import argparse
 import difflib
@@ -46,7 +48,7 @@ def blocks(lines):
         i = j + 1
 
 
-def run_transcript(body, root, programs, where, errors):
+def run_transcript(body, root, programs, skipped, where, errors):
     steps = []
     for line in body:
         if line.startswith("$ "):
@@ -55,6 +57,9 @@ def run_transcript(body, root, programs, where, errors):
             steps[-1][1].append(line)
     for command, expected in steps:
         word, _, rest = command.partition(" ")
+        if word in skipped:
+            print(f"{where}: '$ {command}' not run: this build has no {word} plugin")
+            continue
         if word not in programs:
             errors.append(f"{where}: no program given for '{word}' (--run {word}=PATH)")
             continue
@@ -78,6 +83,7 @@ def main():
     ap.add_argument("markdown", nargs="+")
     ap.add_argument("--root", required=True)
     ap.add_argument("--run", action="append", default=[], metavar="NAME=PATH")
+    ap.add_argument("--skip", action="append", default=[], metavar="NAME")
     ap.add_argument("--update", action="store_true")
     args = ap.parse_args()
     programs = dict(entry.split("=", 1) for entry in args.run)
@@ -115,7 +121,7 @@ def check(markdown, args, programs, errors):
                 errors.append(f"{where}: differs from {marker}:\n{diff}")
             checked += 1
         elif lang == "text" and body and body[0].startswith("$ "):
-            run_transcript(body, args.root, programs, where, errors)
+            run_transcript(body, args.root, programs, set(args.skip), where, errors)
             checked += 1
     print(f"{markdown}: {checked} samples and transcripts checked")
 

@@ -1,5 +1,6 @@
 #include "arguments.hpp"
 
+#include "function_specs.hpp"
 #include "terminal_text.hpp"
 
 #include <algorithm>
@@ -9,17 +10,6 @@
 namespace vel_tool {
 
 namespace {
-
-bool is_identifier(std::string_view s) {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
-        return false;
-    for (const char c : s) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '$'))
-            return false;
-    }
-    return true;
-}
 
 // A whole number from 0 to 9999, written in at most four decimal digits.
 bool small_number(std::string_view digits, unsigned &n) {
@@ -34,48 +24,12 @@ bool small_number(std::string_view digits, unsigned &n) {
     return ok;
 }
 
-// A whole number from 1 to 9999, written in decimal digits only.
-bool small_count(std::string_view digits, unsigned &n) {
-    unsigned value = 0;
-    if (!small_number(digits, value) || value == 0)
-        return false;
-    n = value;
-    return true;
-}
-
-// A name, or C++ names joined by "::" ("ns::emit", "::emit").
-bool is_function_name(std::string_view s) {
-    if (s.starts_with("::"))
-        s.remove_prefix(2);
-    for (;;) {
-        const size_t sep = s.find("::");
-        if (!is_identifier(s.substr(0, sep)))
-            return false;
-        if (sep == std::string_view::npos)
-            return true;
-        s.remove_prefix(sep + 2);
-    }
-}
-
 } // namespace
 
 bool parse_function(std::string_view text, FunctionSpec &f, std::string &error) {
-    // The argument number follows the last ':' that is not part of a "::".
-    size_t colon = text.rfind(':');
-    if (colon != std::string_view::npos && colon > 0 && text[colon - 1] == ':')
-        colon = std::string_view::npos;
-    f.name = std::string(text.substr(0, colon));
-    f.argument = 0;
-    if (colon != std::string_view::npos) {
-        if (!small_count(text.substr(colon + 1), f.argument)) {
-            error = "--function '" + printable(text) +
-                    "': the argument number must be a whole number from 1 to 9999";
-            return false;
-        }
-    }
-    if (!is_function_name(f.name)) {
-        error = "--function '" + printable(text) + "': '" + printable(f.name) +
-                "' is not a function name";
+    std::string problem;
+    if (!read_function_spec(text, f.name, f.argument, problem)) {
+        error = "--function '" + printable(text) + "': " + problem;
         return false;
     }
     return true;

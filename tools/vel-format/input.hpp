@@ -2,6 +2,7 @@
 // the format strings found in it, and the diagnostics of both.
 #pragma once
 
+#include "pieces.hpp"
 #include "rules.hpp"
 
 #include "vel_format.hpp"
@@ -89,12 +90,6 @@ struct FoundString {
 
 // "error" or "warning".
 const char *severity_name(vel::severity s);
-
-// Bytes [begin, end) of a format string; begin -1 for the whole string.
-struct ByteRange {
-    long begin = -1;
-    long end = -1;
-};
 
 // A diagnostic of the tool, made in two steps.  What finds it says what it
 // is and where: the parse of a format string gives the piece of the string

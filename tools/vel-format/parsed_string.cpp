@@ -1,10 +1,8 @@
 #include "parsed_string.hpp"
 
 #include "output.hpp"
-#include "placement.hpp"
+#include "pieces.hpp"
 #include "terminal_text.hpp"
-
-#include "vel_format_check.hpp"
 
 #include <string_view>
 
@@ -20,25 +18,27 @@ vel::options options_of(uint32_t flags) {
 }
 
 // The library quotes two texts as written rather than as its printable
-// copies: the word of an unknown keyword, and the rest of the string from a
-// conversion that has no conversion character.  They are quoted here as the
-// printable copies are, so that every message shows a newline as "\n".  A
-// message cut at the library's 512 bytes keeps the bytes it has.
-void quote_as_printable(const vel::problem &p, std::string &message) {
+// copies: the word of an unknown keyword (the report's piece), and the rest
+// of the string from a conversion that has no conversion character.  They
+// are quoted here as the printable copies are, so that every message shows
+// a newline as "\n".  A message cut at the library's 512 bytes keeps the
+// bytes it has.
+void quote_as_printable(Diagnostic &d) {
+    static constexpr std::string_view keyword = "unknown keyword ignored: '";
+    static constexpr std::string_view conversion = "field format missing format character: ";
+    std::string &message = d.message;
     std::string_view prefix;
     std::string_view suffix;
-    if (p.kind == vel::problem_kind::unknown_keyword) {
-        prefix = "unknown keyword ignored: '";
+    if (message.starts_with(keyword) && d.piece.begin >= 0) {
+        prefix = keyword;
         // The closing quote, unless the message was cut before it.
-        if (message.size() == prefix.size() + p.length + 1)
+        if (message.size() == prefix.size() + static_cast<size_t>(d.piece.end - d.piece.begin) + 1)
             suffix = "'";
-    } else if (p.kind == vel::problem_kind::missing_format_character) {
-        prefix = "field format missing format character: ";
+    } else if (message.starts_with(conversion)) {
+        prefix = conversion;
     } else {
         return;
     }
-    if (!message.starts_with(prefix))
-        return;
     const std::string_view quoted = std::string_view(message).substr(
         prefix.size(), message.size() - prefix.size() - suffix.size());
     message = std::string(prefix) + printable(quoted) + std::string(suffix);
@@ -57,17 +57,11 @@ ParsedString::ParsedString(const std::string &text, uint32_t flags)
     }
     if (diagnostics.empty())
         return;
-    // The checker finds the library's reports in the library's order
-    // (fuzz_format_check holds it to that), so the k-th problem is what the
-    // k-th report is about.
-    size_t k = 0;
-    vel::check_all(text, flags, [&](const vel::problem &p) {
-        if (k < diagnostics.size()) {
-            diagnostics[k].piece = piece_of_problem(text, p);
-            quote_as_printable(p, diagnostics[k].message);
-        }
-        k++;
-    });
+    const std::vector<ByteRange> pieces = pieces_of_reports(text, flags, diagnostics.size());
+    for (size_t k = 0; k < pieces.size(); k++) {
+        diagnostics[k].piece = pieces[k];
+        quote_as_printable(diagnostics[k]);
+    }
 }
 
 } // namespace vel_tool

@@ -1,6 +1,10 @@
 # The sources of vel-format but its main(), for the tool and for the fuzz
-# harnesses that drive its parts (fuzz/fuzz_tool_*.cpp).
+# harnesses that drive its parts (fuzz/fuzz_tool_*.cpp), with the shared
+# core of tools/core; vel_tool_include_dirs holds the directories of both.
+include(${CMAKE_CURRENT_LIST_DIR}/../core/sources.cmake)
+set(vel_tool_include_dirs ${CMAKE_CURRENT_LIST_DIR} ${vel_core_dir})
 set(vel_tool_sources
+  ${vel_core_sources}
   ${CMAKE_CURRENT_LIST_DIR}/arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/escapes.cpp
@@ -15,7 +19,6 @@ set(vel_tool_sources
   ${CMAKE_CURRENT_LIST_DIR}/placement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_members.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_printer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sarif_printer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_scanner.cpp
