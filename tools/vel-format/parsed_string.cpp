@@ -17,31 +17,28 @@ vel::options options_of(uint32_t flags) {
     return opts;
 }
 
-// The library quotes two texts as written rather than as its printable
-// copies: the word of an unknown keyword (the report's piece), and the rest
-// of the string from a conversion that has no conversion character.  They
-// are quoted here as the printable copies are, so that every message shows
-// a newline as "\n".  A message cut at the library's 512 bytes keeps the
-// bytes it has.
-void quote_as_printable(Diagnostic &d) {
-    static constexpr std::string_view keyword = "unknown keyword ignored: '";
-    static constexpr std::string_view conversion = "field format missing format character: ";
-    std::string &message = d.message;
-    std::string_view prefix;
-    std::string_view suffix;
-    if (message.starts_with(keyword) && d.piece.begin >= 0) {
-        prefix = keyword;
-        // The closing quote, unless the message was cut before it.
-        if (message.size() == prefix.size() + static_cast<size_t>(d.piece.end - d.piece.begin) + 1)
-            suffix = "'";
-    } else if (message.starts_with(conversion)) {
-        prefix = conversion;
-    } else {
-        return;
+// Four messages of the library quote text as written rather than as its
+// printable copies: the word of an unknown keyword, and the rest of the
+// string from where a conversion spec was read, when it has too many dots,
+// an unsupported conversion or no conversion character.  That text is
+// quoted here as the printable copies are, so that every message shows a
+// newline as "\n".  The closing quote, and the cut of a message at the
+// library's 512 bytes, need no care: the printable form keeps a "'" as it
+// is, and a cut text's printable form is that of the bytes it kept.
+void quote_as_printable(std::string &message) {
+    static constexpr std::string_view raw_texts[] = {
+        "unknown keyword ignored: '",
+        "Too many dots in format: '",
+        "unsupported format: '",
+        "field format missing format character: ",
+    };
+    for (const std::string_view prefix : raw_texts) {
+        if (message.starts_with(prefix)) {
+            message =
+                std::string(prefix) + printable(std::string_view(message).substr(prefix.size()));
+            return;
+        }
     }
-    const std::string_view quoted = std::string_view(message).substr(
-        prefix.size(), message.size() - prefix.size() - suffix.size());
-    message = std::string(prefix) + printable(quoted) + std::string(suffix);
 }
 
 } // namespace
@@ -54,14 +51,13 @@ ParsedString::ParsedString(const std::string &text, uint32_t flags)
         Diagnostic &report = diagnostics.emplace_back();
         report.severity = d.severity;
         report.message = d.message;
+        quote_as_printable(report.message);
     }
     if (diagnostics.empty())
         return;
     const std::vector<ByteRange> pieces = pieces_of_reports(text, flags, diagnostics.size());
-    for (size_t k = 0; k < pieces.size(); k++) {
+    for (size_t k = 0; k < pieces.size(); k++)
         diagnostics[k].piece = pieces[k];
-        quote_as_printable(diagnostics[k]);
-    }
 }
 
 } // namespace vel_tool
