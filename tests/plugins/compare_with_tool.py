@@ -105,13 +105,14 @@ def settings_of(directory):
     functions, style = [], False
     path = os.path.join(FIXTURES, directory, ".vel-format")
     if os.path.exists(path):
-        with open(path) as f:
+        # The tool reads past a byte-order mark before the first setting.
+        with open(path, encoding="utf-8-sig") as f:
             for line in f.read().splitlines():
                 parts = line.split()
                 if len(parts) == 2 and parts[0] == "function":
                     functions.append(parts[1])
-                elif parts == ["style", "on"]:
-                    style = True
+                elif len(parts) == 2 and parts[0] == "style":
+                    style = parts[1] == "on"
     return functions, style
 
 
