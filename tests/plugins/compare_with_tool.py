@@ -13,7 +13,10 @@ column, severity, message, rule).  Where the compiler sees the code, the two
 must agree; every difference must be one of DIFFERENCES, with its reason, and
 every one of DIFFERENCES must still occur, so that the table stays true.
 The fixtures are compiled as they are, after fixture_prelude.h, which
-declares what they use without declaring it.
+declares what they use without declaring it; those that assume more are
+compiled as UNIT_FLAGS says, so that the compiler sees all it can of them.
+The compiler's own errors on a fixture (a directive it refuses, say) are not
+compared: only diagnostics with a rule of the tool are.
 """
 import argparse
 import collections
@@ -33,6 +36,21 @@ DIAGNOSTIC = re.compile(r"^(\S+?):(\d+):(\d+): (warning|error): (.*) \[([a-z-]+)
 # Fixtures that are C in name but call ns::emit, which only C++ has.
 COMPILED_AS_CXX = {"literals.c", "project/src/emit.c"}
 
+# What a fixture is compiled with besides the prelude, so that the compiler
+# sees the calls it holds.
+UNIT_FLAGS = {
+    # The headers it includes (empty ones), and the macros that take the
+    # branch of "#if defined(A) && B > 1" and the first of "#ifdef A" in it.
+    # The call whose literals an "#ifdef A" joins then passes the valid
+    # "{:joined-across{:a}", so neither reports it (the tool passes over a
+    # call with a directive among its arguments).
+    "directives.c": ["-I", os.path.join(HERE, "fixture_headers"), "-DA", "-DB=2"],
+    # The templates, names and Log that its calls use without declaring
+    # them.  Its last line, "emit < n" (no call), the compiler reads as the
+    # start of a template's arguments and refuses, in its own words.
+    "templates.cpp": ["-include", os.path.join(HERE, "templates_prelude.h")],
+}
+
 Difference = collections.namedtuple(
     "Difference", "compilers file line column rule side reason")
 
@@ -42,6 +60,9 @@ SOURCE_TEXT = ("a fault of the source text itself, which the tool reports with t
                "'source'; the compiler reports it as its own error, in its own words")
 OUTSIDE = ("the call stands outside any function: to the compiler it is a declaration, "
            "which it refuses, so there is no call to check")
+NOT_COMPILED = ("inside '#if defined(A) && B > 1', a branch of '#ifdef A' other than its "
+                "first: no definition of A and B compiles it, so the compiler never sees "
+                "the call, which the tool reads in every branch")
 DIFFERENCES = [
     Difference("gcc", "calls.c", 22, 6, "humanize", "tool",
                "gcc cannot place the bytes of a literal that a line splice cuts (the token "
@@ -61,6 +82,12 @@ DIFFERENCES = [
                "vel_format silences the plugin)"),
     Difference("gcc clang", "project/src/emit.c", 5, 18, "humanize", "plugin",
                "silenced for the tool by the 'vel-format: ignore' comment on the line before"),
+    Difference("gcc clang", "directives.c", 15, 18, "syntax", "tool", NOT_COMPILED),
+    Difference("gcc clang", "directives.c", 17, 18, "syntax", "tool", NOT_COMPILED),
+    Difference("gcc clang", "directives.c", 52, 29, "syntax", "tool",
+               "the call is the body of '#define WARN()', which the fixture never expands, "
+               "so the compiler has no call to check; the tool checks a macro's body as "
+               "written"),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 18, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 20, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 5, 19, "source", "tool", SOURCE_TEXT),
@@ -187,6 +214,7 @@ def main():
                            "-include", os.path.join(HERE, "fixture_prelude.h")]
         if cxx and not source.endswith(SOURCE_SUFFIXES[2:]):
             compile_command += ["-x", "c++"]
+        compile_command += UNIT_FLAGS.get(source, [])
         if a.compiler == "gcc":
             compile_command.append("-fdiagnostics-plain-output")
         else:
