@@ -30,7 +30,7 @@ TOOL_TESTS = os.path.join(HERE, "..", "tool")
 FIXTURES = os.path.join(TOOL_TESTS, "fixtures")
 SOURCE_SUFFIXES = (".c", ".h", ".cc", ".cpp", ".cxx", ".hh", ".hpp", ".hxx")
 RULES = {"syntax", "descriptor", "conversion", "numbering", "field-name", "name-style",
-         "int-group", "anchor", "humanize", "limit", "source", "other"}
+         "int-group", "anchor", "humanize", "limit", "source", "suppression", "other"}
 DIAGNOSTIC = re.compile(r"^(\S+?):(\d+):(\d+): (warning|error): (.*) \[([a-z-]+)\]$")
 
 # Fixtures that are C in name but call ns::emit, which only C++ has.
@@ -60,6 +60,9 @@ SOURCE_TEXT = ("a fault of the source text itself, which the tool reports with t
                "'source'; the compiler reports it as its own error, in its own words")
 OUTSIDE = ("the call stands outside any function: to the compiler it is a declaration, "
            "which it refuses, so there is no call to check")
+MARKER = ("a malformed 'vel-format:' suppression marker in a comment, which the tool warns "
+          "about: the compiler does not read the tool's comments (the plugin reports a "
+          "malformed #pragma vel_format, their counterpart)")
 NOT_COMPILED = ("inside '#if defined(A) && B > 1', a branch of '#ifdef A' other than its "
                 "first: no definition of A and B compiles it, so the compiler never sees "
                 "the call, which the tool reads in every branch")
@@ -88,6 +91,15 @@ DIFFERENCES = [
                "the call is the body of '#define WARN()', which the fixture never expands, "
                "so the compiler has no call to check; the tool checks a macro's body as "
                "written"),
+    Difference("gcc clang", "markers.c", 5, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 6, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 7, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 8, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 9, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 11, 22, "conversion", "plugin",
+               "silenced for the tool by the 'vel-format: ignore[conversion]' comment on its "
+               "line: the compiler does not read the tool's comments (#pragma vel_format "
+               "silences the plugin)"),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 18, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 20, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 5, 19, "source", "tool", SOURCE_TEXT),
