@@ -13,7 +13,10 @@ column, severity, message, rule).  Where the compiler sees the code, the two
 must agree; every difference must be one of DIFFERENCES, with its reason, and
 every one of DIFFERENCES must still occur, so that the table stays true.
 The fixtures are compiled as they are, after fixture_prelude.h, which
-declares what they use without declaring it.
+declares what they use without declaring it; those that assume more are
+compiled as UNIT_FLAGS says, so that the compiler sees all it can of them.
+The compiler's own errors on a fixture (a directive it refuses, say) are not
+compared: only diagnostics with a rule of the tool are.
 """
 import argparse
 import collections
@@ -27,11 +30,26 @@ TOOL_TESTS = os.path.join(HERE, "..", "tool")
 FIXTURES = os.path.join(TOOL_TESTS, "fixtures")
 SOURCE_SUFFIXES = (".c", ".h", ".cc", ".cpp", ".cxx", ".hh", ".hpp", ".hxx")
 RULES = {"syntax", "descriptor", "conversion", "numbering", "field-name", "name-style",
-         "int-group", "anchor", "humanize", "limit", "source", "other"}
+         "int-group", "anchor", "humanize", "limit", "source", "suppression", "other"}
 DIAGNOSTIC = re.compile(r"^(\S+?):(\d+):(\d+): (warning|error): (.*) \[([a-z-]+)\]$")
 
 # Fixtures that are C in name but call ns::emit, which only C++ has.
 COMPILED_AS_CXX = {"literals.c", "project/src/emit.c"}
+
+# What a fixture is compiled with besides the prelude, so that the compiler
+# sees the calls it holds.
+UNIT_FLAGS = {
+    # The headers it includes (empty ones), and the macros that take the
+    # branch of "#if defined(A) && B > 1" and the first of "#ifdef A" in it.
+    # The call whose literals an "#ifdef A" joins then passes the valid
+    # "{:joined-across{:a}", so neither reports it (the tool passes over a
+    # call with a directive among its arguments).
+    "directives.c": ["-I", os.path.join(HERE, "fixture_headers"), "-DA", "-DB=2"],
+    # The templates, names and Log that its calls use without declaring
+    # them.  Its last line, "emit < n" (no call), the compiler reads as the
+    # start of a template's arguments and refuses, in its own words.
+    "templates.cpp": ["-include", os.path.join(HERE, "templates_prelude.h")],
+}
 
 Difference = collections.namedtuple(
     "Difference", "compilers file line column rule side reason")
@@ -42,6 +60,12 @@ SOURCE_TEXT = ("a fault of the source text itself, which the tool reports with t
                "'source'; the compiler reports it as its own error, in its own words")
 OUTSIDE = ("the call stands outside any function: to the compiler it is a declaration, "
            "which it refuses, so there is no call to check")
+MARKER = ("a malformed 'vel-format:' suppression marker in a comment, which the tool warns "
+          "about: the compiler does not read the tool's comments (the plugin reports a "
+          "malformed #pragma vel_format, their counterpart)")
+NOT_COMPILED = ("inside '#if defined(A) && B > 1', a branch of '#ifdef A' other than its "
+                "first: no definition of A and B compiles it, so the compiler never sees "
+                "the call, which the tool reads in every branch")
 DIFFERENCES = [
     Difference("gcc", "calls.c", 22, 6, "humanize", "tool",
                "gcc cannot place the bytes of a literal that a line splice cuts (the token "
@@ -62,6 +86,21 @@ DIFFERENCES = [
     Difference("gcc clang", "project/src/emit.c", 5, 18, "humanize", "plugin",
                "silenced for the tool by the 'vel-format: ignore-next-line' comment on the "
                "line before"),
+    Difference("gcc clang", "directives.c", 15, 18, "syntax", "tool", NOT_COMPILED),
+    Difference("gcc clang", "directives.c", 17, 18, "syntax", "tool", NOT_COMPILED),
+    Difference("gcc clang", "directives.c", 52, 29, "syntax", "tool",
+               "the call is the body of '#define WARN()', which the fixture never expands, "
+               "so the compiler has no call to check; the tool checks a macro's body as "
+               "written"),
+    Difference("gcc clang", "markers.c", 5, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 6, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 7, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 8, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 9, 35, "suppression", "tool", MARKER),
+    Difference("gcc clang", "markers.c", 11, 22, "conversion", "plugin",
+               "silenced for the tool by the 'vel-format: ignore[conversion]' comment on its "
+               "line: the compiler does not read the tool's comments (#pragma vel_format "
+               "silences the plugin)"),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 18, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 4, 20, "source", "tool", SOURCE_TEXT),
     Difference("gcc clang", "bad_raw_strings.cpp", 5, 19, "source", "tool", SOURCE_TEXT),
@@ -106,13 +145,14 @@ def settings_of(directory):
     functions, style = [], False
     path = os.path.join(FIXTURES, directory, ".vel-format")
     if os.path.exists(path):
-        with open(path) as f:
+        # The tool reads past a byte-order mark before the first setting.
+        with open(path, encoding="utf-8-sig") as f:
             for line in f.read().splitlines():
                 parts = line.split()
                 if len(parts) == 2 and parts[0] == "function":
                     functions.append(parts[1])
-                elif parts == ["style", "on"]:
-                    style = True
+                elif len(parts) == 2 and parts[0] == "style":
+                    style = parts[1] == "on"
     return functions, style
 
 
@@ -187,6 +227,7 @@ def main():
                            "-include", os.path.join(HERE, "fixture_prelude.h")]
         if cxx and not source.endswith(SOURCE_SUFFIXES[2:]):
             compile_command += ["-x", "c++"]
+        compile_command += UNIT_FLAGS.get(source, [])
         if a.compiler == "gcc":
             compile_command.append("-fdiagnostics-plain-output")
         else:
