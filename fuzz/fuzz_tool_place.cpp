@@ -4,11 +4,13 @@
 // reports, each of the kind the message names; and each piece lies in the
 // string and is what its message is about: a conversion from its '%' inside
 // its format text, a name check on the content, a keyword the word that the
-// message shows, anything else of a field from its '{'.
+// message shows (in the printable form), a descriptor's other messages the
+// byte of the descriptor they concern, anything else of a field from its '{'.
 #include "fuzz_support.hpp"
 
 #include "parsed_string.hpp"
 #include "rules.hpp"
+#include "terminal_text.hpp"
 
 #include "vel_format_check.hpp"
 
@@ -114,9 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 FUZZ_CHECK(within_one_part(text, begin, end));
             } else if (problem.kind == vel::problem_kind::unknown_keyword) {
                 FUZZ_CHECK(begin > 0 && text[begin - 1] == ',' && end > begin);
-                // The word the message shows, unless the report was cut.
-                const std::string shown = "unknown keyword ignored: '" + std::string(piece) + "'";
-                FUZZ_CHECK(r.message == shown || r.message.size() == VEL_MSG_MAX - 1);
+                // The word the message shows, or the start of it when the
+                // library cut the report.
+                const std::string shown = "unknown keyword ignored: '" + printable(piece) + "'";
+                FUZZ_CHECK(r.message == shown ||
+                           (r.message.size() >= VEL_MSG_MAX - 1 && shown.starts_with(r.message)));
+            } else if (rule == "descriptor") {
+                // One byte of the descriptor, after the field's '{'.
+                FUZZ_CHECK(end == begin + 1 && begin > problem.record);
+                FUZZ_CHECK(text[problem.record] == '{');
+                if (problem.kind == vel::problem_kind::descriptor_backslash_at_end)
+                    FUZZ_CHECK(text[begin] == '\\' && end == text.size());
+                if (problem.kind == vel::problem_kind::colon_on_note_or_units)
+                    FUZZ_CHECK(std::strchr("cNU", text[begin]) != nullptr);
             } else if (rule == "field-name" || rule == "name-style" ||
                        problem.kind == vel::problem_kind::anchor_content_not_width) {
                 FUZZ_CHECK(begin > 0 && text[begin - 1] == ':' && end > begin);

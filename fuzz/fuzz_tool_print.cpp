@@ -1,6 +1,8 @@
 // The escaping of what vel-format prints: terminal text holds no byte that
 // drives a terminal and reads back to the input when its escapes are
-// decoded; a JSON string is valid UTF-8 with no raw control character.
+// decoded (a line end as the printable form writes it, "\n" or "\r", any
+// other control byte as "\xNN"); a JSON string is valid UTF-8 with no raw
+// control character.
 #include "fuzz_support.hpp"
 
 #include "json_writer.hpp"
@@ -26,12 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(control_length(shown, k) == 0);
         k += std::max<size_t>(utf8_length(shown, k), 1);
     }
-    // Every "\x" that the escaping wrote stands for one byte of the input; a
-    // backslash of the input stays as it is.
+    // Every "\n" and "\r" that the escaping wrote stands for a line end of
+    // the input, and every "\x" for one byte; a backslash of the input stays
+    // as it is.
     std::string back;
     for (size_t k = 0; k < shown.size(); k++) {
-        if (shown[k] == '\\' && k + 3 < shown.size() && shown[k + 1] == 'x' &&
-            control_length(in, back.size()) > 0) {
+        const size_t at = back.size();
+        const bool line_end = at < in.size() && (in[at] == '\n' || in[at] == '\r');
+        if (line_end && shown[k] == '\\') {
+            FUZZ_CHECK(k + 1 < shown.size() && shown[k + 1] == (in[at] == '\n' ? 'n' : 'r'));
+            back += in[at];
+            k += 1;
+        } else if (shown[k] == '\\' && k + 3 < shown.size() && shown[k + 1] == 'x' &&
+                   at < in.size() && control_length(in, at) > 0) {
             back += static_cast<char>(hex(shown[k + 2]) * 16 + hex(shown[k + 3]));
             k += 3;
         } else {

@@ -47,6 +47,8 @@ inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundS
     const ParsedString parsed(found.text, VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE);
     std::vector<Diagnostic> placed;
     for (const Diagnostic &r : parsed.diagnostics) {
+        // Messages quote text in the printable form: no line end is raw.
+        FUZZ_CHECK(r.message.find_first_of("\n\r") == std::string::npos);
         FUZZ_CHECK(r.piece.begin == -1 ||
                    (r.piece.begin <= r.piece.end &&
                     static_cast<size_t>(r.piece.end) <= found.text.size() + 1));
@@ -57,7 +59,8 @@ inline void check_and_print(const vel_tool::Input &input, const vel_tool::FoundS
         // The message line and the quoted line hold no control byte.
         check_terminal_safe(gcc);
         print_json_line(d);
-        sarif_result(d, "0:1");
+        sarif_result(d, "0:1", false);
+        sarif_result(d, "0:1", true);
         placed.push_back(std::move(d));
     }
     print_string_json(input, found, parsed, placed);

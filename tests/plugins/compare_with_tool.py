@@ -84,7 +84,8 @@ DIFFERENCES = [
                "the tool: the compiler does not read the tool's comments (#pragma "
                "vel_format silences the plugin)"),
     Difference("gcc clang", "project/src/emit.c", 5, 18, "humanize", "plugin",
-               "silenced for the tool by the 'vel-format: ignore' comment on the line before"),
+               "silenced for the tool by the 'vel-format: ignore-next-line' comment on the "
+               "line before"),
     Difference("gcc clang", "directives.c", 15, 18, "syntax", "tool", NOT_COMPILED),
     Difference("gcc clang", "directives.c", 17, 18, "syntax", "tool", NOT_COMPILED),
     Difference("gcc clang", "directives.c", 52, 29, "syntax", "tool",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Files checked at once print what one file after the other prints: for every
 # output form, standard output, standard error and the status of -j 8 (and of
-# the default, one job per processor) are those of -j 1, byte for byte; and
+# -j 0 and the default, one job per processor) are those of -j 1, byte for
+# byte; and
 # so they are when a slow first file makes the workers behind it wait.
 # jobs_equal.sh TOOL
 set -u
@@ -12,8 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 common=(check --verbose --style --function vel_emit --function emit:2 --function title:3 .)
 failed=0
-for form in --format=gcc --format=json --format=sarif --json; do
-    for jobs in 1 8 default; do
+for form in --format=gcc --format=json --format=sarif --json-records; do
+    for jobs in 1 8 0 default; do
         flag=(-j "$jobs")
         [[ $jobs == default ]] && flag=()
         status=0
@@ -21,7 +22,7 @@ for form in --format=gcc --format=json --format=sarif --json; do
             >"$work/$jobs.stdout" 2>"$work/$jobs.stderr" || status=$?
         echo "$status" >"$work/$jobs.status"
     done
-    for jobs in 8 default; do
+    for jobs in 8 0 default; do
         for part in stdout stderr status; do
             if ! cmp -s "$work/1.$part" "$work/$jobs.$part"; then
                 echo "$form: the $part of -j $jobs differs from that of -j 1"

@@ -105,7 +105,7 @@ def run(name, args, address_space, strings, files, fifo=None):
 
 runs = []
 for form, flag in [("gcc", ["--format=gcc"]), ("json", ["--format=json"]),
-                   ("sarif", ["--format=sarif"]), ("records", ["--json"])]:
+                   ("sarif", ["--format=sarif"]), ("records", ["--json-records"])]:
     fifo = os.path.join(work, "slow-%s.fmt" % form)
     os.mkfifo(fifo)
     runs.append(("-j 16, %s, behind a slow FIFO" % form,

@@ -29,7 +29,8 @@ sarif() { LC_ALL=C "$tool" check --format=sarif --style --function vel_emit "$@"
 
 sarif placement.fmt ./tree/../literals.c "$here/fixtures/calls.c" >"$work/log.json"
 sarif empty.fmt >"$work/empty.json"
-sarif markers.c markers.fmt >"$work/markers.json" # warnings of the rule "suppression"
+# Warnings of the rule "suppression", and a result that a marker suppresses.
+sarif markers.c markers.fmt >"$work/markers.json"
 for log in "$work/log.json" "$work/empty.json" "$work/markers.json"; do
     if ! "$python" - "$here/sarif-2.1.0-rtm.5.json" "$log" <<'PY'; then
 import json, sys
@@ -63,6 +64,17 @@ rules = run["tool"]["driver"]["rules"]
 if not all(r["shortDescription"]["text"] and r["fullDescription"]["text"]
            and r["defaultConfiguration"]["level"] for r in rules):
     print("a rule lacks its descriptions or level")
+    sys.exit(1)
+PY
+
+# A suppressed result is in the log, with a suppression in the source.
+"$python" - "$work/markers.json" <<'PY' || failed=1
+import json, sys
+results = json.load(open(sys.argv[1]))["runs"][0]["results"]
+suppressed = [r for r in results if "suppressions" in r]
+if [r["locations"][0]["physicalLocation"]["region"]["startLine"] for r in suppressed] != [11] \
+        or suppressed[0]["suppressions"] != [{"kind": "inSource"}]:
+    print("suppressed results:", suppressed)
     sys.exit(1)
 PY
 

@@ -28,11 +28,11 @@ done <<'CASES'
 help|2|--help
 version|2|--version
 inspect records|2|inspect {T:Name}{:name/%-8s}\n
-inspect json|2|inspect --json {:a}
+inspect json|2|inspect --json-records {:a}
 inspect of a failing string|2|inspect {:a
 check, errors found|2|check formats.txt
 check json lines|2|check --format=json formats.txt
-check json objects|2|check --json formats.txt
+check json objects|2|check --json-records formats.txt
 check sarif|2|check --format=sarif formats.txt
 check, a clean file: nothing to write|0|check empty.fmt
 CASES

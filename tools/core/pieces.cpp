@@ -59,6 +59,10 @@ ByteRange piece_of_problem(std::string_view text, const vel::problem &problem) {
     case kind::unsupported_format:
     case kind::missing_format_character:
         return range(offset, conversion_end(text, offset, format_text_end(text, offset)));
+    case kind::descriptor_backslash_at_end:
+    case kind::multiple_types:
+    case kind::unknown_modifier:
+    case kind::colon_on_note_or_units:
     case kind::unknown_keyword:
     case kind::name_starts_with_digit:
     case kind::name_contains_percent:
@@ -76,10 +80,6 @@ ByteRange piece_of_problem(std::string_view text, const vel::problem &problem) {
     case kind::humanize_without_format:
     case kind::too_many_specs:
         return range(offset, end);
-    case kind::descriptor_backslash_at_end:
-    case kind::multiple_types:
-    case kind::unknown_modifier:
-    case kind::colon_on_note_or_units:
     case kind::missing_closing_double_brace:
     case kind::missing_content:
     case kind::backslash_at_end:

@@ -29,7 +29,10 @@ struct ByteRange {
 //   field's content;
 // - the int-group checks and the anchor format checks: the field's format
 //   text (empty when it is an empty explicit one), else the field;
-// - "unknown keyword ignored": the word;
+// - a message on a field's descriptor: the byte it is about, the backslash
+//   that ends the string, the second role, the unknown modifier letter, or
+//   the letter that joined the colon modifier to an 'N' or 'U' field ('c',
+//   'N' or 'U'); "unknown keyword ignored": the word;
 // - a refused field number: the record that holds it, from its first byte
 //   (a field's '{') through its last;
 // - humanize without a format, and the first field whose spec list found

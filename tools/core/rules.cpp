@@ -36,8 +36,8 @@ constexpr Rule rules[] = {
      "malformed escape sequence or raw string delimiter."},
     {"suppression", "Malformed suppression marker",
      "A comment holds 'vel-format:' at the start of a word but no well-formed marker: not "
-     "'vel-format: ignore' or 'vel-format: ignore[RULE,...]' naming known rules, so it "
-     "suppresses nothing."},
+     "'vel-format: ignore' or 'vel-format: ignore-next-line', alone or with a list "
+     "[RULE,...] of known rules, so it suppresses nothing."},
     {"other", "Other parser report", "Any other report of the parser."},
 };
 

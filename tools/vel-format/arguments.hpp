@@ -17,14 +17,18 @@ struct Options {
     Command command = Command::none;
     bool help = false;
     bool version = false;
-    bool check = false;   // inspect --check
-    bool style = false;   // --style (implies the checks for inspect)
-    bool json = false;    // --json: one object per string
-    bool werror = false;  // check --werror
-    bool verbose = false; // check --verbose
-    unsigned jobs = 0;    // check -j N: files checked at once; 0 for one per processor
+    bool check = false;        // inspect --check
+    bool style = false;        // --style (implies the checks for inspect)
+    bool no_style = false;     // --no-style, given after any --style: no style checks
+    bool json_records = false; // --json-records (formerly --json): one object per string
+    bool werror = false;       // check --werror
+    bool verbose = false;      // check --verbose
+    unsigned jobs = 0; // check -j N: files checked at once; 0 (the default) one per processor
     OutputFormat format = OutputFormat::gcc;
     ColorMode color = ColorMode::automatic;
+    // check --assume-filename=PATH: the name of what standard input holds,
+    // shown for it and telling its language; empty for none.
+    std::string assume_filename;
     std::vector<FunctionSpec> functions;
     std::vector<std::string> operands; // format strings or paths
 };

@@ -243,6 +243,10 @@ class FileOutput {
 struct Job {
     PathEntry entry;
     const Settings *settings = nullptr;
+    // The path its diagnostics show, whose name says whether it is a C/C++
+    // source: the entry's path, or for standard input "<stdin>" or the name
+    // of --assume-filename.
+    std::string shown;
 };
 
 // FNV-1a, 64 bits: a stable hash for result fingerprints.
@@ -289,7 +293,7 @@ class FileChecker : public ScanSink {
             io_error(e.path + ": " + error);
             return totals_;
         }
-        const std::string shown = e.path == "-" ? "<stdin>" : e.path;
+        const std::string &shown = job_.shown;
         if (zero != SIZE_MAX) {
             const Input partial(shown, std::move(data));
             const Position at = partial.position(zero);
@@ -299,7 +303,7 @@ class FileChecker : public ScanSink {
         }
         totals_.files++;
         input_ = std::make_unique<Input>(shown, std::move(data));
-        const bool source = is_source_path(e.path);
+        const bool source = is_source_path(shown);
         suppressions_ = find_suppressions(*input_, source);
         markers_ = may_hold_markers(input_->data());
         if (source)
@@ -319,7 +323,7 @@ class FileChecker : public ScanSink {
     void problem(Diagnostic p) override {
         Item item = make_item(p.input_offset, 0);
         const Diagnostic d = place(*input_, std::move(p));
-        if (o_.json) {
+        if (o_.json_records) {
             if (count(d))
                 item.err = print_gcc(d, false);
         } else {
@@ -402,7 +406,7 @@ class FileChecker : public ScanSink {
                 false));
         }
         const ParsedString parsed(found.text, flags_);
-        if (o_.json) {
+        if (o_.json_records) {
             std::vector<Diagnostic> kept;
             for (const Diagnostic &r : parsed.diagnostics) {
                 Diagnostic d = place(*input_, found, r);
@@ -429,8 +433,11 @@ class FileChecker : public ScanSink {
         return true;
     }
 
+    // A suppressed diagnostic is left out, save in the SARIF log, which
+    // lists it with its suppression as code-scanning services expect.
     void render(const Diagnostic &d, Item &item) {
-        if (!count(d))
+        const bool suppressed = !count(d);
+        if (suppressed && o_.format != OutputFormat::sarif)
             return;
         switch (o_.format) {
         case OutputFormat::gcc:
@@ -443,7 +450,7 @@ class FileChecker : public ScanSink {
                 item.out += print_json_line(d);
             break;
         case OutputFormat::sarif:
-            item.sarif.push_back(sarif_result(d, fingerprint(d)));
+            item.sarif.push_back(sarif_result(d, fingerprint(d), suppressed));
             break;
         }
     }
@@ -576,23 +583,27 @@ int run_check(const Options &o, const char *version) {
     SettingsFinder finder(o);
     std::vector<Job> jobs;
     for (const std::string &operand : o.operands) {
+        // Standard input stands for the file that --assume-filename names:
+        // its settings are that file's.
+        const bool assumed = operand == "-" && !o.assume_filename.empty();
         std::string error;
-        const Settings *settings = finder.find(operand, error);
+        const Settings *settings = finder.find(assumed ? o.assume_filename : operand, error);
         if (settings == nullptr) {
             std::fprintf(stderr, "vel-format: %s\n", terminal_text(error).c_str());
             return 2;
         }
-        for (PathEntry &e : expand_path(operand))
-            jobs.push_back(Job{std::move(e), settings});
+        for (PathEntry &e : expand_path(operand)) {
+            std::string shown = assumed ? o.assume_filename : e.path == "-" ? "<stdin>" : e.path;
+            jobs.push_back(Job{std::move(e), settings, std::move(shown)});
+        }
     }
     for (const Job &j : jobs) {
-        if (j.entry.error.empty() && is_source_path(j.entry.path) &&
-            j.settings->functions.empty()) {
+        if (j.entry.error.empty() && is_source_path(j.shown) && j.settings->functions.empty()) {
             std::fprintf(stderr,
                          "vel-format: %s is a C/C++ source: name the functions whose "
                          "format strings to check with --function NAME[:N] or in a "
                          ".vel-format file\n",
-                         terminal_text(j.entry.path).c_str());
+                         terminal_text(j.shown).c_str());
             return 2;
         }
     }

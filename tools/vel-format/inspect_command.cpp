@@ -30,7 +30,7 @@ int run_inspect(const Options &o) {
                          terminal_text(p.message).c_str());
         const ParsedString parsed(found.text, flags);
         all_parsed = all_parsed && parsed.ok() && problems.empty();
-        if (o.json) {
+        if (o.json_records) {
             std::vector<Diagnostic> placed;
             for (const Diagnostic &d : parsed.diagnostics)
                 placed.push_back(place(input, found, d));

@@ -2,6 +2,7 @@
 #include "arguments.hpp"
 #include "commands.hpp"
 #include "output.hpp"
+#include "terminal_text.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,7 @@ int main(int argc, char **argv) {
     Options o;
     std::string error;
     if (!parse_arguments(argc, argv, o, error)) {
-        std::fprintf(stderr, "vel-format: %s\n", error.c_str());
+        std::fprintf(stderr, "vel-format: %s\n", terminal_text(error).c_str());
         std::fprintf(stderr, "Try 'vel-format%s --help'.\n",
                      o.command == Command::inspect ? " inspect"
                      : o.command == Command::check ? " check"

@@ -67,7 +67,7 @@ const char *rule_level(const Rule &r) {
 
 } // namespace
 
-std::string sarif_result(const Diagnostic &d, std::string_view fingerprint) {
+std::string sarif_result(const Diagnostic &d, std::string_view fingerprint, bool suppressed) {
     size_t rule_count = 0;
     const Rule *rules = all_rules(rule_count);
     JsonWriter w;
@@ -103,6 +103,11 @@ std::string sarif_result(const Diagnostic &d, std::string_view fingerprint) {
     w.key("partialFingerprints").begin_object();
     w.key("velFormatLineHash/v1").string(fingerprint);
     w.end_object();
+    if (suppressed) {
+        w.key("suppressions").begin_array().begin_object();
+        w.key("kind").string("inSource");
+        w.end_object().end_array();
+    }
     w.end_object();
     return w.str();
 }

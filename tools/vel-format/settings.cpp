@@ -1,6 +1,7 @@
 #include "settings.hpp"
 
 #include "input.hpp"
+#include "terminal_text.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,9 +34,18 @@ std::string start_directory(const std::string &operand) {
                operand != "-" && slash != std::string::npos) {
         dir = slash == 0 ? "/" : operand.substr(0, slash);
     }
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr),
-                                                           &std::free);
-    return real != nullptr ? std::string(real.get()) : std::string();
+    // A directory that does not exist (that of a file --assume-filename
+    // names, not yet saved) is looked for from its nearest parent that does.
+    for (;;) {
+        const std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr),
+                                                               &std::free);
+        if (real != nullptr)
+            return real.get();
+        if (errno != ENOENT || dir == "." || dir == "/")
+            return {};
+        const size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    }
 }
 
 // What a file that is not a regular one is, for a message.
@@ -61,7 +71,8 @@ bool read_whole(const std::string &file, std::string &data, std::string &error) 
         const ssize_t n = readlink(file.c_str(), target, sizeof target);
         if (failure == ENOENT && n >= 0)
             error = cannot + "it is a symbolic link to '" +
-                    std::string(target, static_cast<size_t>(n)) + "', which does not exist";
+                    printable(std::string_view(target, static_cast<size_t>(n))) +
+                    "', which does not exist";
         else
             error = file + ": " + std::strerror(failure);
         return false;
@@ -105,8 +116,14 @@ bool read_settings(const std::string &file, Settings &s, std::string &error) {
         const size_t nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        const std::string_view text = trim(line);
-        if (text.empty() || text.front() == '#')
+        // A '#' at the start of the line or after a blank begins a comment
+        // that runs to the line's end.
+        size_t hash = line.find('#');
+        while (hash != std::string_view::npos && hash > 0 && line[hash - 1] != ' ' &&
+               line[hash - 1] != '\t')
+            hash = line.find('#', hash + 1);
+        const std::string_view text = trim(line.substr(0, hash));
+        if (text.empty())
             continue;
         const std::string where = file + ":" + std::to_string(number) + ": ";
         const size_t space = text.find_first_of(" \t");
@@ -124,7 +141,7 @@ bool read_settings(const std::string &file, Settings &s, std::string &error) {
         } else if (key == "style" && (value == "on" || value == "off")) {
             s.style = value == "on";
         } else {
-            error = where + "not a setting: '" + std::string(text) +
+            error = where + "not a setting: '" + printable(text) +
                     "' (settings are 'function NAME[:N]' and 'style on|off')";
             return false;
         }
@@ -161,7 +178,7 @@ const Settings *SettingsFinder::find(const std::string &operand, std::string &er
         dir = slash == 0 ? "/" : dir.substr(0, slash);
     }
     s.functions.insert(s.functions.end(), options_.functions.begin(), options_.functions.end());
-    s.style = s.style || options_.style;
+    s.style = !options_.no_style && (s.style || options_.style);
     return &read_.emplace(from, std::move(s)).first->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rules.hpp"
 #include "source_scanner.hpp"
+#include "terminal_text.hpp"
 #include "text_reader.hpp"
 
 #include <algorithm>
@@ -13,9 +14,10 @@ namespace {
 
 constexpr std::string_view prefix = "vel-format:";
 constexpr std::string_view keyword = "ignore";
+constexpr std::string_view next_line_keyword = "ignore-next-line";
 constexpr std::string_view malformed =
-    "malformed suppression marker (expected 'vel-format: ignore' "
-    "or 'vel-format: ignore[RULE,...]'); nothing suppressed";
+    "malformed suppression marker (expected 'vel-format: ignore' or "
+    "'vel-format: ignore-next-line', each with or without [RULE,...]); nothing suppressed";
 
 // The bytes that continue a word, a file name or a path: in
 // "not-vel-format:", ".vel-format:" or "tools/vel-format:" the prefix is part
@@ -50,19 +52,25 @@ std::string_view trim_blanks(std::string_view s) {
 std::string quoted(std::string_view name) {
     constexpr size_t shown = 32;
     if (name.size() <= shown)
-        return "'" + std::string(name) + "'";
-    return "'" + std::string(name.substr(0, shown)) + "...'";
+        return "'" + printable(name) + "'";
+    return "'" + printable(name.substr(0, shown)) + "...'";
 }
 
 // Reads the marker that `rest` (the comment after a "vel-format:") holds
-// into `rules`; its problem, or empty when it is well formed.
-std::string read_marker(std::string_view rest, std::vector<std::string_view> &rules) {
+// into `m`; its problem, or empty when it is well formed.
+std::string read_marker(std::string_view rest, Marker &m) {
+    std::vector<std::string_view> &rules = m.rules;
     size_t k = 0;
     while (k < rest.size() && is_blank(rest[k]))
         k++;
-    if (rest.substr(k, keyword.size()) != keyword)
+    if (rest.substr(k, next_line_keyword.size()) == next_line_keyword) {
+        m.next_line = true;
+        k += next_line_keyword.size();
+    } else if (rest.substr(k, keyword.size()) == keyword) {
+        k += keyword.size();
+    } else {
         return std::string(malformed);
-    k += keyword.size();
+    }
     size_t open = k;
     while (open < rest.size() && is_blank(rest[open]))
         open++;
@@ -113,7 +121,7 @@ class MarkerCollector : public ScanSink {
                                data_.begin() + static_cast<long>(m.offset), '\n'));
                 counted_to_ = m.offset;
             }
-            out_.add(line_, std::move(m.rules));
+            out_.add(m.next_line ? line_ + 1 : line_, std::move(m.rules));
         }
     }
 
@@ -142,21 +150,16 @@ std::vector<Marker> read_markers(std::string_view data, size_t begin, size_t end
             continue;
         Marker m;
         m.offset = begin + at;
-        m.problem = read_marker(text.substr(from), m.rules);
+        m.problem = read_marker(text.substr(from), m);
         out.push_back(std::move(m));
     }
 }
 
 bool Suppressions::covers(size_t line, std::string_view rule) const {
-    for (const size_t l : {line, line - 1}) {
-        const auto it = lines_.find(l);
-        if (it == lines_.end())
-            continue;
-        if (it->second.empty() ||
-            std::find(it->second.begin(), it->second.end(), rule) != it->second.end())
-            return true;
-    }
-    return false;
+    const auto it = lines_.find(line);
+    return it != lines_.end() &&
+           (it->second.empty() ||
+            std::find(it->second.begin(), it->second.end(), rule) != it->second.end());
 }
 
 void Suppressions::add(size_t line, std::vector<std::string_view> rules) {

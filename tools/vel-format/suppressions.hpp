@@ -1,18 +1,20 @@
 // Comments that suppress diagnostics.  A marker stands in a comment, as
 // found by the reader of the input (a source's "//" and "/* */" comments, a
-// text file's '#' lines), and covers the diagnostics of its own line and the
-// next:
+// text file's '#' lines).  "ignore" covers the diagnostics of the line the
+// marker stands on, "ignore-next-line" those of the line after it, as
+// NOLINT and NOLINTNEXTLINE do:
 //
-//   marker := "vel-format:" blank* "ignore" ( end | space | blank* "[" list "]" ( end | space ) )
+//   marker := "vel-format:" blank* word ( end | space | blank* "[" list "]" ( end | space ) )
+//   word   := "ignore" | "ignore-next-line"
 //   list   := blank* rule blank* ( "," blank* rule blank* )*
 //
 // where "vel-format:" starts a word (no letter, digit, '_', '-', '.' or '/'
 // before it), `end` is the end of the comment, `space` any white space,
 // `blank` a space or a tab, and each rule a rule id ("name-style").  Without
 // a list it covers every rule.  A "vel-format:" that starts no well-formed
-// marker (an unknown rule, an empty or unclosed list, "ignored", anything
-// else after it) suppresses nothing and draws a warning of the rule
-// "suppression".
+// marker (an unknown rule, an empty or unclosed list, "ignored",
+// "ignore-next", anything else after it) suppresses nothing and draws a
+// warning of the rule "suppression".
 #pragma once
 
 #include "input.hpp"
@@ -29,6 +31,7 @@ namespace vel_tool {
 struct Marker {
     size_t offset = 0;                   // input offset of its "vel-format:"
     std::vector<std::string_view> rules; // the ids it names (of the rule table); none: every rule
+    bool next_line = false;              // "ignore-next-line": it covers the line after its own
     std::string problem;                 // why it suppresses nothing; empty when it is well formed
 };
 
@@ -41,10 +44,11 @@ std::vector<Marker> read_markers(std::string_view data, size_t begin, size_t end
 
 class Suppressions {
   public:
-    // True when a marker on `line` or the line before suppresses the rule.
+    // True when a marker covers `line` for the rule: an "ignore" on that
+    // line, or an "ignore-next-line" on the line before.
     bool covers(size_t line, std::string_view rule) const;
 
-    // Records a marker on `line` naming `rules` (none: every rule).
+    // Records that a marker covers `line` for `rules` (none: every rule).
     void add(size_t line, std::vector<std::string_view> rules);
 
   private:

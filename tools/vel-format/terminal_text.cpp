@@ -46,6 +46,36 @@ size_t control_length(std::string_view text, size_t at) {
     return n == 0 && b <= 0x9F ? 1 : 0;
 }
 
+namespace {
+
+// The escape of the printable form for byte `b`, or null when it keeps it.
+const char *printable_escape(char b) {
+    switch (b) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '"':
+        return "\\\"";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char b : text) {
+        if (const char *escape = printable_escape(b))
+            out += escape;
+        else
+            out += b;
+    }
+    return out;
+}
+
 std::string terminal_text(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     // Bytes that are kept are copied a run at a time, so that printable
@@ -60,6 +90,11 @@ std::string terminal_text(std::string_view text) {
             continue;
         }
         out += text.substr(kept, i - kept);
+        if (const char *escape = printable_escape(text[i]); escape != nullptr) {
+            out += escape; // a line end: the quote is no control character
+            kept = ++i;
+            continue;
+        }
         for (; n > 0; n--, i++) {
             const auto b = static_cast<unsigned char>(text[i]);
             out += "\\x";

@@ -1,4 +1,5 @@
-// Text bound for a terminal, made unable to drive it.
+// Text shown to people: quoted text in the library's printable form, and
+// text bound for a terminal, made unable to drive it.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +20,18 @@ size_t utf8_length(std::string_view text, size_t at);
 // not part of valid UTF-8, which terminals in an 8-bit mode read as C1.
 size_t control_length(std::string_view text, size_t at);
 
-// `text` with each byte of a control sequence written as a \xNN escape: a
-// message or path that quotes a format string could otherwise move the cursor
-// or change the colours of the terminal that shows it.  Every other byte,
-// UTF-8 included, is kept.
+// `text` as the library's printable copies (vel_printable) quote text in its
+// messages, without their length limit: a newline as "\n", a carriage return
+// as "\r", a double quote as "\"", every other byte as it is.  Every message
+// that quotes text, the library's and the tool's own, quotes it so, whatever
+// form it is printed in.
+std::string printable(std::string_view text);
+
+// `text` with each control character written as the printable form writes
+// it, or else, since the printable form keeps it as it is, as a \xNN escape
+// of each of its bytes: a message or path that quotes a format string could
+// otherwise move the cursor or change the colours of the terminal that shows
+// it.  Every other byte, UTF-8 included, is kept.
 std::string terminal_text(std::string_view text);
 
 } // namespace vel_tool

@@ -32,4 +32,5 @@ void f(struct out *o, int n, int64_t v) {
     emit(o, TITLE);
     emit_first("{h:first}");
     emit_second(1, "{h:second}");
+    emit(o, "{hn-space:x/%d}{Uc:kB}"); /* each descriptor message at its byte */
 }
