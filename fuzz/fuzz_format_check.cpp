@@ -206,7 +206,7 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
         if (p.kind == k::too_many_dots)
             FUZZ_CHECK(last == '.');
         else if (p.kind == k::unsupported_format)
-            FUZZ_CHECK(last == 'n' || last == 'v');
+            FUZZ_CHECK(vel::unsupported_conversions.find(last) != std::string_view::npos);
         else
             FUZZ_CHECK(last == '}' || last == '/');
         bool found = false;

@@ -57,7 +57,7 @@ void run(const char *text, size_t b, size_t e) {
     } else {
         FUZZ_CHECK(r > before && r < end);
         FUZZ_CHECK(spec.conv == static_cast<unsigned char>(*r));
-        FUZZ_CHECK(*r == '\0' || strchr("diouxXDOUeEfFgGaAcCsSpm", *r) != nullptr);
+        FUZZ_CHECK(*r == '\0' || is_conversion_character(static_cast<unsigned char>(*r)));
     }
 
     // The same call again gives the same slot and the same reports.

@@ -6,6 +6,7 @@
 
 #include "guarded_pages.hpp"
 #include "vel_format.h"
+#include "vel_format_vocabulary.hpp"
 
 #include <algorithm>
 #include <cstdarg>
@@ -244,15 +245,28 @@ inline bool is_terminator(const vel_field_rec &r) {
 }
 
 inline bool is_role(uint32_t role) {
-    return role < 256 && role != 0 && strchr("CDEFGLNPTUVW[]", static_cast<int>(role)) != nullptr;
+    for (const vel::role_info &r : vel::role_table) {
+        if (static_cast<unsigned char>(r.role) == role)
+            return true;
+    }
+    return false;
 }
 
-constexpr uint64_t kAllModifiers =
-    VEL_MOD_COLON | VEL_MOD_COMMA | VEL_MOD_WHITE | VEL_MOD_ENCODING | VEL_MOD_QUOTES |
-    VEL_MOD_NO_QUOTES | VEL_MOD_DISPLAY | VEL_MOD_KEY | VEL_MOD_TRIM | VEL_MOD_LEAF_LIST |
-    VEL_MOD_HUMANIZE | VEL_MOD_HN_SPACE | VEL_MOD_HN_DECIMAL | VEL_MOD_HN_1000 | VEL_MOD_GETTEXT |
-    VEL_MOD_PLURAL | VEL_MOD_ARGUMENT | VEL_MOD_ESCAPE_SLASH | VEL_MOD_ESCAPE_SQUARE |
-    VEL_MOD_ESCAPE_PRIVATE | VEL_MOD_UNITS_ATTR | VEL_MOD_FIRST_CAP | VEL_MOD_INT_GROUP;
+// Every bit that a modifier of the vocabulary stands for.
+constexpr uint64_t all_modifier_bits() {
+    uint64_t bits = 0;
+    for (const vel::modifier_info &m : vel::modifier_table)
+        bits |= static_cast<uint64_t>(m.bit);
+    return bits;
+}
+
+constexpr uint64_t kAllModifiers = all_modifier_bits();
+
+// Whether `c` is a conversion character, which ends a conversion spec.
+inline bool is_conversion_character(unsigned char c) {
+    return c != 0 &&
+           vel::conversion_characters.find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 // Checks one spec list of `n` records and its terminator, parsed from the
 // format text `text` of `text_len` characters: offsets and lengths stay inside the text (a
@@ -284,7 +298,7 @@ inline void check_spec_list(const vel_spec_rec *list, int n, const char *text, i
         FUZZ_CHECK(s.star_at[0] <= 1 && s.star_at[1] <= 1 && s.star_at[2] <= 1);
         if (s.star_at[0] == 0 && s.star_at[1] == 0 && s.star_at[2] == 0)
             FUZZ_CHECK(s.stars == 0);
-        if (s.conv == 'D' || s.conv == 'O' || s.conv == 'U')
+        if (vel::is_long_conversion(s.conv))
             FUZZ_CHECK(s.l_count == 1);
         if (s.dots == 0)
             FUZZ_CHECK(s.precision == -1 && s.max_width == -1);
@@ -296,7 +310,7 @@ inline void check_spec_list(const vel_spec_rec *list, int n, const char *text, i
         FUZZ_CHECK(text[s.offset] == '%');
         FUZZ_CHECK(s.conv == static_cast<unsigned char>(text[last]));
         if (last < text_len)
-            FUZZ_CHECK(s.conv == 0 || strchr("diouxXDOUeEfFgGaAcCsSpm", s.conv) != nullptr);
+            FUZZ_CHECK(s.conv == 0 || is_conversion_character(s.conv));
     }
     FUZZ_CHECK(is_terminator(list[n]));
 }

@@ -178,64 +178,30 @@ constexpr bool fails_parse(problem_kind kind) noexcept {
 
 namespace detail {
 
-// What one byte means in a descriptor, and the bit of a modifier letter.
-enum class descriptor_byte : std::uint8_t { other, end, backslash, comma, digit, role, letter };
-
-struct descriptor_classes {
-    descriptor_byte kind[256];
-    std::uint64_t bit[256];
-};
-
-constexpr descriptor_classes make_descriptor_classes() noexcept {
-    descriptor_classes t{};
-    for (auto &k : t.kind)
-        k = descriptor_byte::other;
-    t.kind[0] = t.kind[std::uint8_t{'/'}] = t.kind[std::uint8_t{':'}] = t.kind[std::uint8_t{'}'}] =
-        descriptor_byte::end;
-    t.kind[std::uint8_t{'\\'}] = descriptor_byte::backslash;
-    t.kind[std::uint8_t{','}] = descriptor_byte::comma;
-    for (unsigned c = '0'; c <= '9'; c++)
-        t.kind[c] = descriptor_byte::digit;
-    for (const role_info &r : role_table)
-        t.kind[static_cast<unsigned char>(r.role)] = descriptor_byte::role;
-    for (const modifier_info &m : modifier_table) {
-        if (m.letter != '\0') {
-            t.kind[static_cast<unsigned char>(m.letter)] = descriptor_byte::letter;
-            t.bit[static_cast<unsigned char>(m.letter)] = static_cast<std::uint64_t>(m.bit);
-        }
-    }
-    return t;
-}
-
+// What each byte of a descriptor and of a conversion means: the
+// vocabulary's classes.
 inline constexpr descriptor_classes descriptor_class = make_descriptor_classes();
+inline constexpr spec_classes spec_class = make_spec_classes();
 
-// The conversion characters, which end a conversion and take it.
-inline constexpr std::string_view conversion_characters = "diouxXDOUeEfFgGaAcCsSpm";
-
-// The bytes that may end a conversion: its conversion characters, which
-// the zero byte joins, and the two it rejects ('n', 'v').
-enum class conversion_byte : std::uint8_t { other, conversion, unsupported };
-
-struct conversion_classes {
-    conversion_byte kind[256];
+// The bytes that end a descriptor's long word, looked up in one step.
+struct word_end_classes {
+    bool on[256];
 };
 
-constexpr conversion_classes make_conversion_classes() noexcept {
-    conversion_classes t{};
-    for (auto &k : t.kind)
-        k = conversion_byte::other;
-    for (const char c : conversion_characters)
-        t.kind[static_cast<unsigned char>(c)] = conversion_byte::conversion;
-    t.kind[0] = conversion_byte::conversion;
-    t.kind[std::uint8_t{'n'}] = t.kind[std::uint8_t{'v'}] = conversion_byte::unsupported;
+constexpr word_end_classes make_word_end_classes() noexcept {
+    word_end_classes t{};
+    for (unsigned c = 0; c < 256; c++)
+        t.on[c] = ends_long_word(static_cast<char>(c));
     return t;
 }
 
-inline constexpr conversion_classes conversion_class = make_conversion_classes();
+inline constexpr word_end_classes word_ends = make_word_end_classes();
 
 // What a byte of a conversion means to the quick reading of a format text
 // (see quick_spec_list): any byte of another class leaves the conversion to
-// the general reading.
+// the general reading.  Plain are the flags and the length letters, whose
+// counts no problem depends on, and the blank and '+', which a conversion
+// passes over.
 enum class quick_byte : std::uint8_t { other, conversion, digit, dot, plain };
 
 struct quick_classes {
@@ -244,15 +210,37 @@ struct quick_classes {
 
 constexpr quick_classes make_quick_classes() noexcept {
     quick_classes t{};
-    for (const char c : conversion_characters)
-        t.kind[static_cast<unsigned char>(c)] = quick_byte::conversion;
-    for (unsigned c = '0'; c <= '9'; c++)
-        t.kind[c] = quick_byte::digit;
-    t.kind[std::uint8_t{'.'}] = quick_byte::dot;
-    for (const char c : std::string_view("-#hljqtz +"))
-        t.kind[static_cast<unsigned char>(c)] = quick_byte::plain;
+    for (unsigned c = 0; c < 256; c++) {
+        switch (spec_class.kind[c]) {
+        case spec_byte::conversion:
+            t.kind[c] = quick_byte::conversion;
+            break;
+        case spec_byte::digit:
+            t.kind[c] = quick_byte::digit;
+            break;
+        case spec_byte::dot:
+            t.kind[c] = quick_byte::dot;
+            break;
+        case spec_byte::left:
+        case spec_byte::alt:
+        case spec_byte::h:
+        case spec_byte::j:
+        case spec_byte::l:
+        case spec_byte::q:
+        case spec_byte::t:
+        case spec_byte::z:
+            t.kind[c] = quick_byte::plain;
+            break;
+        default:
+            break;
+        }
+    }
+    t.kind[std::uint8_t{' '}] = t.kind[std::uint8_t{'+'}] = quick_byte::plain;
     return t;
 }
+
+static_assert(spec_class.kind[std::uint8_t{' '}] == spec_byte::skip &&
+              spec_class.kind[std::uint8_t{'+'}] == spec_byte::skip);
 
 inline constexpr quick_classes quick_class = make_quick_classes();
 
@@ -556,7 +544,7 @@ template <class Visit> class reading {
                 // A long word runs to the next ',', '/', ':', '}' or the end.
                 const std::size_t w = d + 1;
                 std::size_t q = w;
-                while (q < n && s[q] != ',' && s[q] != '/' && s[q] != ':' && s[q] != '}')
+                while (q < n && !word_ends.on[static_cast<unsigned char>(s[q])])
                     q++;
                 if (q > w) {
                     const word_meaning m = look_up_word(s, w, q);
@@ -647,7 +635,7 @@ template <class Visit> class reading {
             if (list == -1)
                 return kFailed;
         } else if ((f.content_length > 0 || (bits & VEL_MOD_ARGUMENT) != 0) &&
-                   !(f.role == 'C' || f.role == 'G' || f.role == '[' || f.role == ']')) {
+                   role_takes_default_format(static_cast<unsigned char>(f.role))) {
             // The default format "%s": one conversion and its terminator.
             if (room(spec_used_)) {
                 spec_used_ += 2;
@@ -860,10 +848,11 @@ template <class Visit> class reading {
         const char *const s = s_;
         int dots = 0;
         for (std::size_t i = before + 1; i < to; i++) {
-            const char c = s[i];
-            if (conversion_class.kind[static_cast<unsigned char>(c)] != conversion_byte::other)
+            const spec_byte kind = spec_class.kind[static_cast<unsigned char>(s[i])];
+            if (kind == spec_byte::conversion || kind == spec_byte::nul ||
+                kind == spec_byte::unsupported)
                 return i;
-            if (c == '.' && dots++ == 2)
+            if (kind == spec_byte::dot && dots++ == 2)
                 return i;
         }
         return to;
@@ -899,23 +888,23 @@ template <class Visit> class reading {
         };
         for (std::size_t i = before + 1; i < to; i++) {
             const char c = s[i];
-            const conversion_byte kind = conversion_class.kind[static_cast<unsigned char>(c)];
-            if (kind == conversion_byte::conversion) {
+            const spec_byte kind = spec_class.kind[static_cast<unsigned char>(c)];
+            if (kind == spec_byte::conversion || kind == spec_byte::nul) {
                 f.conv = c;
                 return i;
             }
-            if (is_digit(c)) {
+            if (kind == spec_byte::digit) {
                 if (first_digit) {
                     f.zero_pad = c == '0';
                     first_digit = false;
                 }
-            } else if (c == '.') {
+            } else if (kind == spec_byte::dot) {
                 if (dots == 2) {
                     report(problem_kind::too_many_dots, percent, i - percent + 1, f.brace);
                     return kFailed;
                 }
                 dots++;
-            } else if (c == '!') {
+            } else if (kind == spec_byte::int_size) {
                 std::size_t j = i + 1;
                 unsigned size = 0;
                 while (j < to && is_digit(s[j])) {
@@ -930,11 +919,11 @@ template <class Visit> class reading {
                         return kFailed;
                 }
                 i = j - 1;
-            } else if (c == 'J') {
+            } else if (kind == spec_byte::jn) {
                 if (!(i + 1 < to && s[i + 1] == 'N') &&
                     !report(problem_kind::unknown_j_flag, percent, length(), f.brace))
                     return kFailed;
-            } else if (kind == conversion_byte::unsupported) {
+            } else if (kind == spec_byte::unsupported) {
                 report(problem_kind::unsupported_format, percent, i - percent + 1, f.brace);
                 return kFailed;
             }

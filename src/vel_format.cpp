@@ -17,6 +17,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+// After <ctype.h>: a C++ standard header that comes before it turns off its
+// inline classification functions (isspace), and the vocabulary brings some.
+#include "vel_format_vocabulary.hpp"
+
 /* ---- Parse frame: records ---- */
 
 extern "C" const char vel_default_format[] = "%s";
@@ -70,98 +74,19 @@ template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>(
 
 /* ---- Byte classes: descriptors ---- */
 
-// What one byte of a descriptor means when it stands on its own.
-enum class DescriptorClass : uint8_t { other, end, backslash, comma, digit, role, modifier };
+// What one byte of a descriptor means when it stands on its own, and the bit
+// of each modifier letter: the vocabulary's classes.
+using DescriptorClass = vel::detail::descriptor_byte;
 
-struct DescriptorTables {
-    DescriptorClass kind[256];
-    uint64_t modifier_bit[256];
-};
-
-constexpr DescriptorTables make_descriptor_tables() {
-    DescriptorTables t{};
-    for (auto &k : t.kind)
-        k = DescriptorClass::other;
-    t.kind[0] = DescriptorClass::end;
-    for (const char *c = "/:}"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::end;
-    t.kind[static_cast<unsigned char>('\\')] = DescriptorClass::backslash;
-    t.kind[static_cast<unsigned char>(',')] = DescriptorClass::comma;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = DescriptorClass::digit;
-    for (const char *c = "CDEFGLNPTUVW[]"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = DescriptorClass::role;
-    const struct {
-        char letter;
-        uint64_t bit;
-    } letters[] = {
-        {'a', VEL_MOD_ARGUMENT},  {'c', VEL_MOD_COLON},     {'d', VEL_MOD_DISPLAY},
-        {'e', VEL_MOD_ENCODING},  {'f', VEL_MOD_FIRST_CAP}, {'g', VEL_MOD_GETTEXT},
-        {'h', VEL_MOD_HUMANIZE},  {'i', VEL_MOD_INT_GROUP}, {'k', VEL_MOD_KEY},
-        {'l', VEL_MOD_LEAF_LIST}, {'n', VEL_MOD_NO_QUOTES}, {'p', VEL_MOD_PLURAL},
-        {'q', VEL_MOD_QUOTES},    {'t', VEL_MOD_TRIM},      {'w', VEL_MOD_WHITE},
-    };
-    for (const auto &l : letters) {
-        t.kind[static_cast<unsigned char>(l.letter)] = DescriptorClass::modifier;
-        t.modifier_bit[static_cast<unsigned char>(l.letter)] = l.bit;
-    }
-    return t;
-}
-
-constexpr DescriptorTables descriptor_tables = make_descriptor_tables();
+constexpr vel::detail::descriptor_classes descriptor_tables =
+    vel::detail::make_descriptor_classes();
 
 /* ---- Byte classes: conversion specs ---- */
 
-// What one character of a conversion spec does.
-enum class SpecClass : uint8_t {
-    skip,
-    left,
-    alt,
-    dot,
-    int_size,
-    jn,
-    h,
-    j,
-    l,
-    q,
-    t,
-    z,
-    digit,
-    star,
-    conversion,
-    nul,
-    unsupported
-};
+// What one character of a conversion spec does: the vocabulary's classes.
+using SpecClass = vel::detail::spec_byte;
 
-constexpr auto make_spec_classes() {
-    struct {
-        SpecClass kind[256];
-    } t{};
-    for (auto &k : t.kind)
-        k = SpecClass::skip;
-    t.kind[static_cast<unsigned char>('-')] = SpecClass::left;
-    t.kind[static_cast<unsigned char>('#')] = SpecClass::alt;
-    t.kind[static_cast<unsigned char>('.')] = SpecClass::dot;
-    t.kind[static_cast<unsigned char>('!')] = SpecClass::int_size;
-    t.kind[static_cast<unsigned char>('J')] = SpecClass::jn;
-    t.kind[static_cast<unsigned char>('h')] = SpecClass::h;
-    t.kind[static_cast<unsigned char>('j')] = SpecClass::j;
-    t.kind[static_cast<unsigned char>('l')] = SpecClass::l;
-    t.kind[static_cast<unsigned char>('q')] = SpecClass::q;
-    t.kind[static_cast<unsigned char>('t')] = SpecClass::t;
-    t.kind[static_cast<unsigned char>('z')] = SpecClass::z;
-    for (unsigned char c = '0'; c <= '9'; c++)
-        t.kind[c] = SpecClass::digit;
-    t.kind[static_cast<unsigned char>('*')] = SpecClass::star;
-    for (const char *c = "diouxXDOUeEfFgGaAcCsSpm"; *c != '\0'; c++)
-        t.kind[static_cast<unsigned char>(*c)] = SpecClass::conversion;
-    t.kind[0] = SpecClass::nul;
-    t.kind[static_cast<unsigned char>('n')] = SpecClass::unsupported;
-    t.kind[static_cast<unsigned char>('v')] = SpecClass::unsupported;
-    return t;
-}
-
-constexpr auto spec_classes = make_spec_classes();
+constexpr vel::detail::spec_classes spec_classes = vel::detail::make_spec_classes();
 
 // What the common-shape reader below does with a byte after the numbers:
 // ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
@@ -201,9 +126,9 @@ constexpr auto make_plain_spec_actions() {
             if (spec_classes.kind[c] == kPlainLetters[k])
                 t.action[c] = k;
         }
+        if (vel::is_long_conversion(static_cast<unsigned char>(c)))
+            t.action[c] = kPlainRefuse;
     }
-    for (const char *c = "DOU"; *c != '\0'; c++)
-        t.action[static_cast<unsigned char>(*c)] = kPlainRefuse;
     return t;
 }
 
@@ -228,6 +153,12 @@ constexpr bool splits_flags_from_actions() {
 }
 
 static_assert(splits_flags_from_actions());
+
+// The common-shape reader compares its flags and its '.' by value, so it
+// holds them to their classes here.
+static_assert(spec_classes.kind[static_cast<unsigned char>('-')] == SpecClass::left &&
+              spec_classes.kind[static_cast<unsigned char>('#')] == SpecClass::alt &&
+              spec_classes.kind[static_cast<unsigned char>('.')] == SpecClass::dot);
 
 // The bytes that end a stretch of a literal run in a spec list: '%' and the
 // backslash, and the bytes that may stand at a text's end.
@@ -939,44 +870,148 @@ extern "C" const char *vel_printable(const char *text) {
 
 /* ---- Field descriptors: role and modifier vocabulary ---- */
 
-extern "C" constexpr vel_name_entry vel_role_names[] = {
-    {'C', "color"},   {'D', "decoration"},   {'E', "error"},       {'F', "format"}, {'L', "label"},
-    {'N', "note"},    {'P', "padding"},      {'T', "title"},       {'U', "units"},  {'V', "value"},
-    {'W', "warning"}, {'[', "start-anchor"}, {']', "stop-anchor"}, {0, nullptr},
-};
+// The two name tables are built from the vocabulary's roles and modifiers.
 
 namespace {
 
-constexpr vel_name_entry vel_modifier_names[] = {
-    {VEL_MOD_ARGUMENT, "argument"},
-    {VEL_MOD_COLON, "colon"},
-    {VEL_MOD_COMMA, "comma"},
-    {VEL_MOD_DISPLAY, "display"},
-    {VEL_MOD_ENCODING, "encoding"},
-    {VEL_MOD_ESCAPE_PRIVATE, "escape-private"},
-    {VEL_MOD_ESCAPE_SLASH, "escape-slash"},
-    {VEL_MOD_ESCAPE_SQUARE, "escape-square"},
-    {VEL_MOD_FIRST_CAP, "first-cap"},
-    {VEL_MOD_GETTEXT, "gettext"},
-    {VEL_MOD_HUMANIZE, "humanize"},
-    {VEL_MOD_HUMANIZE, "hn"},
-    {VEL_MOD_HN_SPACE, "hn-space"},
-    {VEL_MOD_HN_DECIMAL, "hn-decimal"},
-    {VEL_MOD_HN_1000, "hn-1000"},
-    {VEL_MOD_INT_GROUP, "int-group"},
-    {VEL_MOD_KEY, "key"},
-    {VEL_MOD_LEAF_LIST, "leaf-list"},
-    {VEL_MOD_LEAF_LIST, "list"},
-    {VEL_MOD_NO_QUOTES, "no-quotes"},
-    {VEL_MOD_NO_QUOTES, "no-quote"},
-    {VEL_MOD_PLURAL, "plural"},
-    {VEL_MOD_QUOTES, "quotes"},
-    {VEL_MOD_QUOTES, "quote"},
-    {VEL_MOD_TRIM, "trim"},
-    {VEL_MOD_UNITS_ATTR, "units-attr"},
-    {VEL_MOD_WHITE, "white"},
-    {0, nullptr},
+// Whether a long name of the vocabulary can stand in a name table: lower-case
+// letters, digits and hyphens, followed by its zero byte (as a literal's is),
+// so that the table hands it out as a C string.
+constexpr bool is_long_name(std::string_view name) {
+    if (name.empty() || name.data()[name.size()] != '\0')
+        return false;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+// Whether a byte that a descriptor gives a meaning of its own (a role or a
+// letter) keeps clear of the bytes of its structure.
+constexpr bool is_free_descriptor_byte(char c) {
+    return !vel::detail::ends_long_word(c) && c != '\\' && !(c >= '0' && c <= '9');
+}
+
+// What the tables built from the vocabulary rely on: each long name is well
+// formed and names one thing, across roles and modifiers; each modifier is
+// a bit of its own; and each role character, letter and conversion character
+// keeps the class it is given, none taken over by another.
+constexpr bool vocabulary_is_well_formed() {
+    std::string_view names[64] = {};
+    size_t n = 0;
+    for (const vel::role_info &r : vel::role_table) {
+        if (!r.name.empty())
+            names[n++] = r.name;
+    }
+    for (const vel::modifier_info &m : vel::modifier_table) {
+        names[n++] = m.name;
+        if (!m.alias.empty())
+            names[n++] = m.alias;
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (!is_long_name(names[i]))
+            return false;
+        for (size_t j = 0; j < i; j++) {
+            if (names[j] == names[i])
+                return false;
+        }
+    }
+    uint64_t bits = 0;
+    for (const vel::modifier_info &m : vel::modifier_table) {
+        const uint64_t bit = static_cast<uint64_t>(m.bit);
+        if (bit == 0 || (bit & (bit - 1)) != 0 || (bits & bit) != 0)
+            return false;
+        bits |= bit;
+        const auto letter = static_cast<unsigned char>(m.letter);
+        if (letter != 0 && (!is_free_descriptor_byte(m.letter) ||
+                            descriptor_tables.kind[letter] != DescriptorClass::letter ||
+                            descriptor_tables.bit[letter] != bit))
+            return false;
+    }
+    for (const vel::role_info &r : vel::role_table) {
+        if (!is_free_descriptor_byte(r.role) ||
+            descriptor_tables.kind[static_cast<unsigned char>(r.role)] != DescriptorClass::role)
+            return false;
+    }
+    for (const char c : vel::conversion_characters) {
+        if (spec_classes.kind[static_cast<unsigned char>(c)] != SpecClass::conversion)
+            return false;
+    }
+    return true;
+}
+
+static_assert(vocabulary_is_well_formed());
+
+// The roles of the vocabulary that have a long name ('G' has none).
+constexpr size_t named_role_count() {
+    size_t n = 0;
+    for (const vel::role_info &r : vel::role_table)
+        n += r.name.empty() ? 0u : 1u;
+    return n;
+}
+
+// Row `i` of the exported role table: the roles that have a long name, in
+// the vocabulary's order, then the terminator.
+constexpr vel_name_entry role_name_row(size_t i) {
+    for (const vel::role_info &r : vel::role_table) {
+        if (r.name.empty())
+            continue;
+        if (i == 0)
+            return {static_cast<unsigned char>(r.role), r.name.data()};
+        i--;
+    }
+    return {0, nullptr};
+}
+
+} // namespace
+
+// An exported array of the ABI, so its rows are written out one by one; a
+// role added to the vocabulary must add one here, as the assertion says.
+extern "C" constexpr vel_name_entry vel_role_names[] = {
+    role_name_row(0),  role_name_row(1),  role_name_row(2),  role_name_row(3),  role_name_row(4),
+    role_name_row(5),  role_name_row(6),  role_name_row(7),  role_name_row(8),  role_name_row(9),
+    role_name_row(10), role_name_row(11), role_name_row(12), role_name_row(13),
 };
+
+static_assert(sizeof vel_role_names / sizeof vel_role_names[0] == named_role_count() + 1,
+              "vel_role_names has one row for each named role of the vocabulary, then its "
+              "terminator");
+
+namespace {
+
+// The long names of the vocabulary's modifiers, second names included.
+constexpr size_t modifier_name_count() {
+    size_t n = 0;
+    for (const vel::modifier_info &m : vel::modifier_table)
+        n += (m.name.empty() ? 0u : 1u) + (m.alias.empty() ? 0u : 1u);
+    return n;
+}
+
+// Every long name of a modifier with its bit, then the terminator.  The names
+// that begin with the same byte stand together, as the name index below
+// needs: the first bytes in the order of their values, and the names of one
+// first byte in the vocabulary's order, a second name after the first.
+struct ModifierNames {
+    vel_name_entry rows[modifier_name_count() + 1];
+};
+
+constexpr ModifierNames make_modifier_names() {
+    ModifierNames t{};
+    size_t n = 0;
+    for (unsigned first = 1; first < 256; first++) {
+        for (const vel::modifier_info &m : vel::modifier_table) {
+            const std::string_view names[] = {m.name, m.alias};
+            for (const std::string_view name : names) {
+                if (!name.empty() && static_cast<unsigned char>(name[0]) == first)
+                    t.rows[n++] = {static_cast<uint64_t>(m.bit), name.data()};
+            }
+        }
+    }
+    return t; // the row after the names stays the terminator
+}
+
+constexpr ModifierNames vel_modifier_names = make_modifier_names();
 
 // Where the entries of a built-in name table that begin with a given byte
 // start.  A name is a word only when the word begins with the name's first
@@ -1034,10 +1069,10 @@ constexpr bool groups_first_bytes(const vel_name_entry *table) {
     return n < 256;
 }
 
-static_assert(groups_first_bytes(vel_role_names) && groups_first_bytes(vel_modifier_names));
+static_assert(groups_first_bytes(vel_role_names) && groups_first_bytes(vel_modifier_names.rows));
 
 constexpr NameIndex role_name_index = make_name_index(vel_role_names);
-constexpr NameIndex modifier_name_index = make_name_index(vel_modifier_names);
+constexpr NameIndex modifier_name_index = make_name_index(vel_modifier_names.rows);
 
 // Whether `name` is at most `n` bytes long and strncmp(name, word, n) is 0,
 // in one pass: the bytes agree up to the name's zero byte within `n`, or for
@@ -1111,7 +1146,7 @@ __attribute__((noinline)) WordMeaning look_up_descriptor_word(const char *word, 
         return {0, 0};
     if (const uint64_t role = find_name(vel_role_names, &role_name_index, word, n); role != 0)
         return {role, 0};
-    return {0, find_name(vel_modifier_names, &modifier_name_index, word, n)};
+    return {0, find_name(vel_modifier_names.rows, &modifier_name_index, word, n)};
 }
 
 } // namespace
@@ -1122,9 +1157,9 @@ extern "C" uint64_t vel_name_lookup(const vel_name_entry *table, const char *wor
     size_t n = len < 0 ? strlen(word) : static_cast<size_t>(len);
     if (!trim_word(word, n))
         return 0;
-    const NameIndex *index = table == vel_role_names       ? &role_name_index
-                             : table == vel_modifier_names ? &modifier_name_index
-                                                           : nullptr;
+    const NameIndex *index = table == vel_role_names            ? &role_name_index
+                             : table == vel_modifier_names.rows ? &modifier_name_index
+                                                                : nullptr;
     return find_name(table, index, word, n);
 }
 
@@ -1139,16 +1174,12 @@ extern "C" const char *vel_lookup_role_name(uint32_t role) {
 }
 
 extern "C" int vel_role_wants_default_format(uint32_t role) {
-    return !(role == 'C' || role == 'G' || role == '[' || role == ']');
+    return vel::role_takes_default_format(role);
 }
 
 /* ---- Field descriptors: descriptor parser ---- */
 
 namespace {
-
-inline bool ends_long_word(char c) {
-    return c == ',' || c == '/' || c == ':' || c == '}' || c == '\0';
-}
 
 // Reads the descriptor at `descriptor` byte by byte, with every message of
 // its rules, into `rec`.  `numbered` is set when the descriptor gives the
@@ -1184,14 +1215,14 @@ __attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *ha
                 return nullptr;
             }
             role = c;
-        } else if (kind == DescriptorClass::modifier) {
-            flags |= descriptor_tables.modifier_bit[c];
+        } else if (kind == DescriptorClass::letter) {
+            flags |= descriptor_tables.bit[c];
         } else if (kind == DescriptorClass::digit) {
             number = static_cast<uint8_t>(number * 10 + (c - '0'));
         } else if (kind == DescriptorClass::comma) {
             const char *word = p + 1;
             const char *q = word;
-            while (!ends_long_word(*q))
+            while (!vel::detail::ends_long_word(*q))
                 q++;
             const ssize_t len = q - word;
             if (len > 0) {
@@ -1413,10 +1444,11 @@ inline void write_fresh_spec(vel_spec_rec *slot) {
 }
 
 // Fills in what follows from the whole conversion once it has ended at `r`.
-void complete_spec(vel_spec_rec *spec, const char *text, const char *percent, const char *r) {
+inline void complete_spec(vel_spec_rec *spec, const char *text, const char *percent,
+                          const char *r) {
     if (spec->max_width < 0 && spec->precision >= 0)
         spec->max_width = spec->precision;
-    if (spec->conv == 'D' || spec->conv == 'O' || spec->conv == 'U')
+    if (vel::is_long_conversion(spec->conv))
         spec->l_count = 1;
     spec->offset = offset16(text, percent);
     spec->length = static_cast<int16_t>(r - percent + 1);
@@ -1737,8 +1769,8 @@ __attribute__((always_inline)) inline const char *read_letter_descriptor(const c
         c = static_cast<unsigned char>(*++p);
     }
     uint64_t flags = 0;
-    while (descriptor_tables.kind[c] == DescriptorClass::modifier) {
-        flags |= descriptor_tables.modifier_bit[c];
+    while (descriptor_tables.kind[c] == DescriptorClass::letter) {
+        flags |= descriptor_tables.bit[c];
         c = static_cast<unsigned char>(*++p);
     }
     if (descriptor_tables.kind[c] != DescriptorClass::end)

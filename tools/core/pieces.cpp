@@ -24,9 +24,8 @@ size_t format_text_end(std::string_view text, size_t percent) {
 // text that ends at text[to]: after its conversion character, or at the end
 // of the format text without one.  The characters that end a spec are those
 // of the conversion spec parser: its conversion characters and the rejected
-// 'n' and 'v'; a leading '@' group is passed over first.
+// ones; a leading '@' group is passed over first.
 size_t conversion_end(std::string_view text, size_t percent, size_t to) {
-    static constexpr std::string_view enders("diouxXDOUeEfFgGaAcCsSpmnv");
     size_t k = percent + 1;
     if (k < to && text[k] == '@') {
         const size_t close = text.substr(0, to).find('@', k + 1);
@@ -35,7 +34,8 @@ size_t conversion_end(std::string_view text, size_t percent, size_t to) {
         k = close + 1;
     }
     for (; k < to; k++) {
-        if (enders.find(text[k]) != std::string_view::npos)
+        if (vel::conversion_characters.find(text[k]) != std::string_view::npos ||
+            vel::unsupported_conversions.find(text[k]) != std::string_view::npos)
             return k + 1;
     }
     return to;
