@@ -26,34 +26,17 @@ import subprocess
 import sys
 import tempfile
 
+# The corpus reader and the C literal writer of the checker's compile-time script.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from compile_time import corpus, literal  # noqa: E402
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CALLS = 1000
 GOAL = 1.05
 
 
-def unescape(line):
-    """The corpus file's C escapes: \\n \\t \\r \\\\ \\"."""
-    out, i = [], 0
-    while i < len(line):
-        c = line[i]
-        if c == "\\" and i + 1 < len(line):
-            out.append({"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"'}
-                       .get(line[i + 1], "\\" + line[i + 1]))
-            i += 2
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
-def literal(text):
-    return '"' + (text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
-                  .replace("\t", "\\t").replace("\r", "\\r")) + '"'
-
-
 def write_unit(path):
-    lines = (ROOT / "bench" / "corpus.txt").read_text().splitlines()
-    strings = [unescape(line) for line in lines if line]
+    strings = corpus()
     # Distinct literals: a text after the last field changes no check.
     strings = [strings[i % len(strings)] + f" #{i}" for i in range(CALLS)]
     head = ('#include <vel_format_checked.h>\n'
