@@ -9,8 +9,8 @@
 #include "fuzz_support.hpp"
 
 #include "parsed_string.hpp"
+#include "printable.hpp"
 #include "rules.hpp"
-#include "terminal_text.hpp"
 
 #include "vel_format_check.hpp"
 

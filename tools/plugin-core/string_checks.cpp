@@ -1,5 +1,7 @@
 #include "string_checks.hpp"
 
+#include "printable.hpp"
+
 #include "vel_format_check.hpp"
 
 namespace vel_plugin {
@@ -34,6 +36,7 @@ std::vector<StringReport> StringChecker::check(const std::string &text) {
         StringReport &r = reports.emplace_back();
         r.severity = d.severity;
         r.message = d.message;
+        vel_tool::quote_as_printable(r.message);
         r.rule = &vel_tool::rule_for_message(r.message);
     }
     if (reports.empty())

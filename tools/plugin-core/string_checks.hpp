@@ -17,7 +17,7 @@ namespace vel_plugin {
 // One report of the library on a format string.
 struct StringReport {
     vel::severity severity = vel::severity::error;
-    std::string message;             // the library's text
+    std::string message;             // the library's, quoted text in the printable form
     vel_tool::ByteRange piece;       // begin -1: the whole string
     const vel_tool::Rule *rule = {}; // never null
 

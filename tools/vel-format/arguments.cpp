@@ -1,7 +1,7 @@
 #include "arguments.hpp"
 
 #include "function_specs.hpp"
-#include "terminal_text.hpp"
+#include "printable.hpp"
 
 #include <algorithm>
 #include <cstdlib>

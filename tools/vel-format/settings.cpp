@@ -1,7 +1,7 @@
 #include "settings.hpp"
 
 #include "input.hpp"
-#include "terminal_text.hpp"
+#include "printable.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "suppressions.hpp"
 
+#include "printable.hpp"
 #include "rules.hpp"
 #include "source_scanner.hpp"
-#include "terminal_text.hpp"
 #include "text_reader.hpp"
 
 #include <algorithm>

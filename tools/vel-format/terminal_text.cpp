@@ -1,5 +1,7 @@
 #include "terminal_text.hpp"
 
+#include "printable.hpp"
+
 #include <algorithm>
 
 namespace vel_tool {
@@ -44,36 +46,6 @@ size_t control_length(std::string_view text, size_t at) {
     if (n == 2 && b == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F)
         return 2;
     return n == 0 && b <= 0x9F ? 1 : 0;
-}
-
-namespace {
-
-// The escape of the printable form for byte `b`, or null when it keeps it.
-const char *printable_escape(char b) {
-    switch (b) {
-    case '\n':
-        return "\\n";
-    case '\r':
-        return "\\r";
-    case '"':
-        return "\\\"";
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char b : text) {
-        if (const char *escape = printable_escape(b))
-            out += escape;
-        else
-            out += b;
-    }
-    return out;
 }
 
 std::string terminal_text(std::string_view text) {

@@ -1,5 +1,6 @@
-// Text shown to people: quoted text in the library's printable form, and
-// text bound for a terminal, made unable to drive it.
+// Text bound for a terminal, made unable to drive it: where its UTF-8
+// sequences and control characters are, and the text with each control
+// character escaped.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +20,6 @@ size_t utf8_length(std::string_view text, size_t at);
 // (U+0080 to U+009F, two bytes in UTF-8), or a raw byte 0x80 to 0x9F that is
 // not part of valid UTF-8, which terminals in an 8-bit mode read as C1.
 size_t control_length(std::string_view text, size_t at);
-
-// `text` as the library's printable copies (vel_printable) quote text in its
-// messages, without their length limit: a newline as "\n", a carriage return
-// as "\r", a double quote as "\"", every other byte as it is.  Every message
-// that quotes text, the library's and the tool's own, quotes it so, whatever
-// form it is printed in.
-std::string printable(std::string_view text);
 
 // `text` with each control character written as the printable form writes
 // it, or else, since the printable form keeps it as it is, as a \xNN escape
