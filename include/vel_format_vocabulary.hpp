@@ -182,8 +182,8 @@ constexpr descriptor_classes make_descriptor_classes() noexcept {
 // What one byte of a conversion spec does: sets a flag ('-' left, '#'
 // alternate form), counts a dot, opens an integer size ('!'), begins the
 // pair "JN" ('J'), counts a length letter (h, j, l, q, t, z), adds a digit,
-// counts a '*', ends the spec (a conversion character, or the zero byte)
-// or rejects it; any other byte is passed over.
+// counts a '*', ends the conversion (a conversion character, or the zero
+// byte) or rejects it; any other byte is passed over.
 enum class spec_byte : std::uint8_t {
     skip,
     left,
