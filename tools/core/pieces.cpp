@@ -1,5 +1,6 @@
 #include "pieces.hpp"
 
+#include "vel_format.hpp"
 #include "vel_format_check.hpp"
 
 namespace vel_tool {
@@ -99,6 +100,13 @@ std::vector<ByteRange> pieces_of_reports(std::string_view text, uint32_t flags, 
         k++;
     });
     return pieces;
+}
+
+vel::options parser_options(uint32_t flags) {
+    vel::options opts;
+    opts.check = (flags & VEL_PARSE_CHECK) != 0;
+    opts.check_style = (flags & VEL_PARSE_CHECK_STYLE) != 0;
+    return opts;
 }
 
 } // namespace vel_tool

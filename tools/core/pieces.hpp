@@ -10,7 +10,8 @@
 
 namespace vel {
 struct problem;
-}
+struct options;
+} // namespace vel
 
 namespace vel_tool {
 
@@ -50,5 +51,9 @@ ByteRange piece_of_problem(std::string_view text, const vel::problem &problem);
 // (fuzz_format_check holds it to that), so the k-th problem is what the
 // k-th report is about.
 std::vector<ByteRange> pieces_of_reports(std::string_view text, uint32_t flags, size_t count);
+
+// The C++ parser's options for `flags`, so that the parse whose reports
+// pieces_of_reports places runs with the same checks as the checker.
+vel::options parser_options(uint32_t flags);
 
 } // namespace vel_tool

@@ -6,23 +6,13 @@
 
 namespace vel_plugin {
 
-namespace {
-
-vel::options options_of(uint32_t flags) {
-    vel::options opts;
-    opts.check = (flags & VEL_PARSE_CHECK) != 0;
-    opts.check_style = (flags & VEL_PARSE_CHECK_STYLE) != 0;
-    return opts;
-}
-
-} // namespace
-
 std::string StringReport::text() const {
     return message + " [" + rule->id + ']';
 }
 
 StringChecker::StringChecker(bool style)
-    : flags_(VEL_PARSE_CHECK | (style ? VEL_PARSE_CHECK_STYLE : 0u)), parser_(options_of(flags_)) {}
+    : flags_(VEL_PARSE_CHECK | (style ? VEL_PARSE_CHECK_STYLE : 0u)),
+      parser_(vel_tool::parser_options(flags_)) {}
 
 std::vector<StringReport> StringChecker::check(const std::string &text) {
     std::vector<StringReport> reports;

@@ -8,19 +8,8 @@
 
 namespace vel_tool {
 
-namespace {
-
-vel::options options_of(uint32_t flags) {
-    vel::options opts;
-    opts.check = (flags & VEL_PARSE_CHECK) != 0;
-    opts.check_style = (flags & VEL_PARSE_CHECK_STYLE) != 0;
-    return opts;
-}
-
-} // namespace
-
 ParsedString::ParsedString(const std::string &text, uint32_t flags)
-    : parser_(options_of(flags)), result_(parser_.parse(text)) {
+    : parser_(parser_options(flags)), result_(parser_.parse(text)) {
     for (const vel::diagnostic &d : result_.diagnostics()) {
         if (std::string_view(d.message).starts_with("vel_parse_format: out of memory"))
             out_of_memory();
