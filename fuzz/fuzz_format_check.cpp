@@ -30,83 +30,6 @@ using namespace vel_fuzz;
 
 namespace {
 
-// The library's message form for each kind, as in kMessageCatalogue.
-const char *message_form(vel::problem_kind kind) {
-    using k = vel::problem_kind;
-    switch (kind) {
-    case k::none:
-        break;
-    case k::too_long:
-        return "format string too long (max %zu bytes, len %zu)";
-    case k::descriptor_backslash_at_end:
-        return "backslash at the end of string, ignored";
-    case k::unknown_keyword:
-        return "unknown keyword ignored: '%.*s'";
-    case k::multiple_types:
-        return "field descriptor uses multiple types: '%s'";
-    case k::unknown_modifier:
-        return "field descriptor uses unknown modifier: '%s'";
-    case k::colon_on_note_or_units:
-        return "colon modifier on 'N' or 'U' field ignored: '%s'";
-    case k::too_many_dots:
-        return "Too many dots in format: '%s'";
-    case k::missing_integer_size:
-        return "missing integer size: '%s'";
-    case k::invalid_integer_size:
-        return "invalid integer size: '%s'";
-    case k::unknown_j_flag:
-        return "unknown 'J' flag: '%s'";
-    case k::unsupported_format:
-        return "unsupported format: '%s'";
-    case k::missing_format_character:
-        return "field format missing format character: %s";
-    case k::missing_closing_double_brace:
-        return "missing closing '}}': '%s'";
-    case k::missing_content:
-        return "missing content (':'): '%s'";
-    case k::backslash_at_end:
-        return "backslash at the end of string";
-    case k::empty_encoding:
-        return "zero length encoding format, ignored";
-    case k::missing_closing_brace:
-        return "missing closing '}': %s";
-    case k::field_number_exceeds:
-        return "field number exceeds number of fields: '%s'";
-    case k::field_number_reused:
-        return "field number reused: #%u in '%s'";
-    case k::name_starts_with_digit:
-        return "field name cannot start with a digit: '%s'";
-    case k::name_contains_percent:
-        return "field name contains percent sign: '%s'";
-    case k::name_has_underscore:
-        return "use hyphens, not underscores, in field name: '%s'";
-    case k::name_not_lower_case:
-        return "field name should be lower case: '%s'";
-    case k::name_too_short:
-        return "field name should not be less than %d characters long: '%s'";
-    case k::int_group_invalid_format:
-        return "'int-group|i' set on field with invalid format: '%s'";
-    case k::int_group_invalid_type:
-        return "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'";
-    case k::int_group_leading_zeroes:
-        return "'int-group|i' set on field with leading zeroes: '%s'";
-    case k::anchor_content_not_width:
-        return "anchor content must be a decimal width: '%s'";
-    case k::anchor_width_and_format:
-        return "anchor cannot have both static width and format: '%s'";
-    case k::anchor_format_invalid:
-        return "anchor format must be '%%d' or '%%u: '%s'";
-    case k::humanize_without_format:
-        return "humanize modifier ('h') requires a format string: '%s'";
-    case k::too_many_records:
-        return "format string has too many records (max %u)";
-    case k::too_many_specs:
-        return "format string has too many format specs (max %u)";
-    }
-    FUZZ_CHECK(!"a problem of no kind");
-    return "";
-}
-
 // printf into a report's buffer, cut as the library cuts it.
 __attribute__((format(printf, 1, 2))) std::string message(const char *form, ...) {
     char buf[VEL_MSG_MAX];
@@ -136,7 +59,7 @@ bool shows_braced_copy(const std::string &line, const char *form, const char *te
 // problem `p` found in `s` (`n` bytes).
 void check_message(const std::string &line, const vel::problem &p, const char *s, size_t n) {
     using k = vel::problem_kind;
-    const char *form = message_form(p.kind);
+    const char *form = vel::message_form(p.kind);
     FUZZ_CHECK(p.offset + p.length <= n || p.kind == k::too_long);
     FUZZ_CHECK(p.record <= p.offset || p.kind == k::too_long);
     const long record_rest = static_cast<long>(n - p.record) - 1;
@@ -334,7 +257,7 @@ void compare(const char *s, uint32_t flags, Edge edge) {
         // A long string may draw thousands of reports: past the first
         // hundred, all but the last few are held to their form's fixed
         // beginning only.
-        const char *form = message_form(p.kind);
+        const char *form = vel::message_form(p.kind);
         if (i >= 100 && i + 10 < problems.size()) {
             const size_t fixed = strcspn(form, "%");
             FUZZ_CHECK(form[fixed] == '\0' ? line.compare(2, std::string::npos, form) == 0

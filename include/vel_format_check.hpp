@@ -35,6 +35,7 @@
 #endif
 
 #include "vel_format.h"
+#include "vel_format_problems.hpp"
 #include "vel_format_vocabulary.hpp"
 
 #include <concepts>
@@ -47,89 +48,13 @@ namespace vel {
 
 /* ---- Problems ---- */
 
-// One enumerator per message of the library, in the order of the stages
-// that report them.  The comment gives the message and the piece at fault
-// (problem::offset and length).
-enum class problem_kind : std::uint8_t {
-    none,
-    // "format string too long (max %zu bytes, len %zu)": the whole string.
-    too_long,
-    // The descriptor.  "backslash at the end of string, ignored": the
-    // backslash.
-    descriptor_backslash_at_end,
-    // "unknown keyword ignored: '%.*s'": the word after its comma, as written.
-    unknown_keyword,
-    // "field descriptor uses multiple types: '%s'": the second role byte.
-    multiple_types,
-    // "field descriptor uses unknown modifier: '%s'": the byte.
-    unknown_modifier,
-    // "colon modifier on 'N' or 'U' field ignored: '%s'": the byte that
-    // joined the colon modifier to the role ('c', 'N' or 'U').
-    colon_on_note_or_units,
-    // Conversions: the conversion from its '%' through the byte that ends
-    // it (the conversion character; the third '.', or the 'n' or 'v', that
-    // rejects it; the '}' or '/' after a format text that ran out first).
-    too_many_dots,            // "Too many dots in format: '%s'"
-    missing_integer_size,     // "missing integer size: '%s'"
-    invalid_integer_size,     // "invalid integer size: '%s'"
-    unknown_j_flag,           // "unknown 'J' flag: '%s'"
-    unsupported_format,       // "unsupported format: '%s'"
-    missing_format_character, // "field format missing format character: %s"
-    // The splitter.  "missing closing '}}': '%s'": the opening "{{".
-    missing_closing_double_brace,
-    // "missing content (':'): '%s'": the byte that ended the descriptor in
-    // place of ':' ('/' or '}'), or nothing at the string's end.
-    missing_content,
-    // "backslash at the end of string": the backslash.
-    backslash_at_end,
-    // "zero length encoding format, ignored": the second '/'.
-    empty_encoding,
-    // "missing closing '}': %s": the unclosed field's '{'.
-    missing_closing_brace,
-    // "field number exceeds number of fields: '%s'": the field.
-    field_number_exceeds,
-    // "field number reused: #%u in '%s'": the record that takes the number
-    // again (problem::value holds the number).
-    field_number_reused,
-    // Field checks (VEL_PARSE_CHECK).  The name checks warn; the piece is
-    // the name, as written.
-    name_starts_with_digit, // "field name cannot start with a digit: '%s'"
-    name_contains_percent,  // "field name contains percent sign: '%s'"
-    name_has_underscore,    // "use hyphens, not underscores, in field name: '%s'"
-    name_not_lower_case,    // "field name should be lower case: '%s'"
-    name_too_short,         // "field name should not be less than %d characters long: '%s'"
-    // The int-group checks: the field's own format text, else the field.
-    int_group_invalid_format, // "'int-group|i' set on field with invalid format: '%s'"
-    // "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'"
-    // (problem::value holds the conversion character).
-    int_group_invalid_type,
-    int_group_leading_zeroes, // "'int-group|i' set on field with leading zeroes: '%s'"
-    // "anchor content must be a decimal width: '%s'": the content.
-    anchor_content_not_width,
-    // "anchor cannot have both static width and format: '%s'": the format text.
-    anchor_width_and_format,
-    // "anchor format must be '%%d' or '%%u: '%s'": the format text.
-    anchor_format_invalid,
-    // "humanize modifier ('h') requires a format string: '%s'": the field.
-    humanize_without_format,
-    // After the pass.  "format string has too many records (max %u)": the
-    // text from the first byte that has no record to the string's end.
-    too_many_records,
-    // "format string has too many format specs (max %u)": the first field
-    // whose spec list found no room.
-    too_many_specs,
-};
-
-// Whether a problem comes to the handle's warn_fn or its error_fn.
-enum class problem_severity : std::uint8_t { error, warning };
-
 // One problem the library would report.  Offsets are byte offsets in the
 // string; a field is taken from its '{' through its '}'.
 struct problem {
     problem_kind kind = problem_kind::none;
     problem_severity severity = problem_severity::error;
     bool fails = false;      // the library's parse fails with this report
-    std::size_t offset = 0;  // the piece at fault (see problem_kind)
+    std::size_t offset = 0;  // the piece at fault (see the table of problems)
     std::size_t length = 0;  //   and its length in bytes
     std::size_t record = 0;  // where the record being read begins: a field's
                              // or doubled braces' '{', else its first byte
@@ -139,40 +64,6 @@ struct problem {
         return kind != problem_kind::none;
     }
 };
-
-// The kind's enumerator name ("missing_closing_brace"); empty for none.
-constexpr std::string_view problem_name(problem_kind kind) noexcept;
-
-// Whether a kind is reported as a warning (only the name checks are).
-constexpr problem_severity severity_of(problem_kind kind) noexcept {
-    return kind >= problem_kind::name_starts_with_digit && kind <= problem_kind::name_too_short
-               ? problem_severity::warning
-               : problem_severity::error;
-}
-
-// Whether a report of this kind fails the library's parse.  The others
-// (some errors, and every warning) only report; the parse goes on.
-constexpr bool fails_parse(problem_kind kind) noexcept {
-    switch (kind) {
-    case problem_kind::too_long:
-    case problem_kind::descriptor_backslash_at_end:
-    case problem_kind::multiple_types:
-    case problem_kind::too_many_dots:
-    case problem_kind::unsupported_format:
-    case problem_kind::missing_closing_double_brace:
-    case problem_kind::missing_content:
-    case problem_kind::backslash_at_end:
-    case problem_kind::missing_closing_brace:
-    case problem_kind::field_number_exceeds:
-    case problem_kind::field_number_reused:
-    case problem_kind::humanize_without_format:
-    case problem_kind::too_many_records:
-    case problem_kind::too_many_specs:
-        return true;
-    default:
-        return false;
-    }
-}
 
 /* ---- The reading ---- */
 
@@ -1112,51 +1003,6 @@ constexpr problem check(std::string_view s, unsigned flags) {
     return first;
 }
 
-constexpr std::string_view problem_name(problem_kind kind) noexcept {
-    switch (kind) {
-    case problem_kind::none:
-        return {};
-#define VEL_PROBLEM_NAME(k)                                                                        \
-    case problem_kind::k:                                                                          \
-        return #k;
-        VEL_PROBLEM_NAME(too_long)
-        VEL_PROBLEM_NAME(descriptor_backslash_at_end)
-        VEL_PROBLEM_NAME(unknown_keyword)
-        VEL_PROBLEM_NAME(multiple_types)
-        VEL_PROBLEM_NAME(unknown_modifier)
-        VEL_PROBLEM_NAME(colon_on_note_or_units)
-        VEL_PROBLEM_NAME(too_many_dots)
-        VEL_PROBLEM_NAME(missing_integer_size)
-        VEL_PROBLEM_NAME(invalid_integer_size)
-        VEL_PROBLEM_NAME(unknown_j_flag)
-        VEL_PROBLEM_NAME(unsupported_format)
-        VEL_PROBLEM_NAME(missing_format_character)
-        VEL_PROBLEM_NAME(missing_closing_double_brace)
-        VEL_PROBLEM_NAME(missing_content)
-        VEL_PROBLEM_NAME(backslash_at_end)
-        VEL_PROBLEM_NAME(empty_encoding)
-        VEL_PROBLEM_NAME(missing_closing_brace)
-        VEL_PROBLEM_NAME(field_number_exceeds)
-        VEL_PROBLEM_NAME(field_number_reused)
-        VEL_PROBLEM_NAME(name_starts_with_digit)
-        VEL_PROBLEM_NAME(name_contains_percent)
-        VEL_PROBLEM_NAME(name_has_underscore)
-        VEL_PROBLEM_NAME(name_not_lower_case)
-        VEL_PROBLEM_NAME(name_too_short)
-        VEL_PROBLEM_NAME(int_group_invalid_format)
-        VEL_PROBLEM_NAME(int_group_invalid_type)
-        VEL_PROBLEM_NAME(int_group_leading_zeroes)
-        VEL_PROBLEM_NAME(anchor_content_not_width)
-        VEL_PROBLEM_NAME(anchor_width_and_format)
-        VEL_PROBLEM_NAME(anchor_format_invalid)
-        VEL_PROBLEM_NAME(humanize_without_format)
-        VEL_PROBLEM_NAME(too_many_records)
-        VEL_PROBLEM_NAME(too_many_specs)
-#undef VEL_PROBLEM_NAME
-    }
-    return {};
-}
-
 /* ---- Checked format strings ---- */
 
 // Functions named after the problems.  A checked string whose literal has
@@ -1190,39 +1036,9 @@ inline void refused(std::size_t offset, std::size_t length) noexcept {
             refused(offset, length);                                                               \
     }
 #endif
-VEL_FORMAT_ERROR(too_long)
-VEL_FORMAT_ERROR(descriptor_backslash_at_end)
-VEL_FORMAT_ERROR(unknown_keyword)
-VEL_FORMAT_ERROR(multiple_types)
-VEL_FORMAT_ERROR(unknown_modifier)
-VEL_FORMAT_ERROR(colon_on_note_or_units)
-VEL_FORMAT_ERROR(too_many_dots)
-VEL_FORMAT_ERROR(missing_integer_size)
-VEL_FORMAT_ERROR(invalid_integer_size)
-VEL_FORMAT_ERROR(unknown_j_flag)
-VEL_FORMAT_ERROR(unsupported_format)
-VEL_FORMAT_ERROR(missing_format_character)
-VEL_FORMAT_ERROR(missing_closing_double_brace)
-VEL_FORMAT_ERROR(missing_content)
-VEL_FORMAT_ERROR(backslash_at_end)
-VEL_FORMAT_ERROR(empty_encoding)
-VEL_FORMAT_ERROR(missing_closing_brace)
-VEL_FORMAT_ERROR(field_number_exceeds)
-VEL_FORMAT_ERROR(field_number_reused)
-VEL_FORMAT_ERROR(name_starts_with_digit)
-VEL_FORMAT_ERROR(name_contains_percent)
-VEL_FORMAT_ERROR(name_has_underscore)
-VEL_FORMAT_ERROR(name_not_lower_case)
-VEL_FORMAT_ERROR(name_too_short)
-VEL_FORMAT_ERROR(int_group_invalid_format)
-VEL_FORMAT_ERROR(int_group_invalid_type)
-VEL_FORMAT_ERROR(int_group_leading_zeroes)
-VEL_FORMAT_ERROR(anchor_content_not_width)
-VEL_FORMAT_ERROR(anchor_width_and_format)
-VEL_FORMAT_ERROR(anchor_format_invalid)
-VEL_FORMAT_ERROR(humanize_without_format)
-VEL_FORMAT_ERROR(too_many_records)
-VEL_FORMAT_ERROR(too_many_specs)
+#define VEL_FORMAT_ERROR_OF_PROBLEM(kind, severity, fails, rule, form) VEL_FORMAT_ERROR(kind)
+VEL_FORMAT_PROBLEMS(VEL_FORMAT_ERROR_OF_PROBLEM)
+#undef VEL_FORMAT_ERROR_OF_PROBLEM
 // Not a problem of the library: a std::string_view whose text no zero byte
 // follows, which vel_parse_format could not take as it stands (the place
 // is where the zero byte should be).
@@ -1239,105 +1055,12 @@ constexpr void refuse(const problem &p) noexcept {
     switch (p.kind) {
     case problem_kind::none:
         return;
-    case problem_kind::too_long:
-        format_error::too_long(p.offset, p.length);
+#define VEL_FORMAT_REFUSE(kind, severity, fails, rule, form)                                       \
+    case problem_kind::kind:                                                                       \
+        format_error::kind(p.offset, p.length);                                                    \
         return;
-    case problem_kind::descriptor_backslash_at_end:
-        format_error::descriptor_backslash_at_end(p.offset, p.length);
-        return;
-    case problem_kind::unknown_keyword:
-        format_error::unknown_keyword(p.offset, p.length);
-        return;
-    case problem_kind::multiple_types:
-        format_error::multiple_types(p.offset, p.length);
-        return;
-    case problem_kind::unknown_modifier:
-        format_error::unknown_modifier(p.offset, p.length);
-        return;
-    case problem_kind::colon_on_note_or_units:
-        format_error::colon_on_note_or_units(p.offset, p.length);
-        return;
-    case problem_kind::too_many_dots:
-        format_error::too_many_dots(p.offset, p.length);
-        return;
-    case problem_kind::missing_integer_size:
-        format_error::missing_integer_size(p.offset, p.length);
-        return;
-    case problem_kind::invalid_integer_size:
-        format_error::invalid_integer_size(p.offset, p.length);
-        return;
-    case problem_kind::unknown_j_flag:
-        format_error::unknown_j_flag(p.offset, p.length);
-        return;
-    case problem_kind::unsupported_format:
-        format_error::unsupported_format(p.offset, p.length);
-        return;
-    case problem_kind::missing_format_character:
-        format_error::missing_format_character(p.offset, p.length);
-        return;
-    case problem_kind::missing_closing_double_brace:
-        format_error::missing_closing_double_brace(p.offset, p.length);
-        return;
-    case problem_kind::missing_content:
-        format_error::missing_content(p.offset, p.length);
-        return;
-    case problem_kind::backslash_at_end:
-        format_error::backslash_at_end(p.offset, p.length);
-        return;
-    case problem_kind::empty_encoding:
-        format_error::empty_encoding(p.offset, p.length);
-        return;
-    case problem_kind::missing_closing_brace:
-        format_error::missing_closing_brace(p.offset, p.length);
-        return;
-    case problem_kind::field_number_exceeds:
-        format_error::field_number_exceeds(p.offset, p.length);
-        return;
-    case problem_kind::field_number_reused:
-        format_error::field_number_reused(p.offset, p.length);
-        return;
-    case problem_kind::name_starts_with_digit:
-        format_error::name_starts_with_digit(p.offset, p.length);
-        return;
-    case problem_kind::name_contains_percent:
-        format_error::name_contains_percent(p.offset, p.length);
-        return;
-    case problem_kind::name_has_underscore:
-        format_error::name_has_underscore(p.offset, p.length);
-        return;
-    case problem_kind::name_not_lower_case:
-        format_error::name_not_lower_case(p.offset, p.length);
-        return;
-    case problem_kind::name_too_short:
-        format_error::name_too_short(p.offset, p.length);
-        return;
-    case problem_kind::int_group_invalid_format:
-        format_error::int_group_invalid_format(p.offset, p.length);
-        return;
-    case problem_kind::int_group_invalid_type:
-        format_error::int_group_invalid_type(p.offset, p.length);
-        return;
-    case problem_kind::int_group_leading_zeroes:
-        format_error::int_group_leading_zeroes(p.offset, p.length);
-        return;
-    case problem_kind::anchor_content_not_width:
-        format_error::anchor_content_not_width(p.offset, p.length);
-        return;
-    case problem_kind::anchor_width_and_format:
-        format_error::anchor_width_and_format(p.offset, p.length);
-        return;
-    case problem_kind::anchor_format_invalid:
-        format_error::anchor_format_invalid(p.offset, p.length);
-        return;
-    case problem_kind::humanize_without_format:
-        format_error::humanize_without_format(p.offset, p.length);
-        return;
-    case problem_kind::too_many_records:
-        format_error::too_many_records(p.offset, p.length);
-        return;
-    case problem_kind::too_many_specs:
-        format_error::too_many_specs(p.offset, p.length);
-        return;
+        VEL_FORMAT_PROBLEMS(VEL_FORMAT_REFUSE)
+#undef VEL_FORMAT_REFUSE
     }
 }
 
