@@ -41,7 +41,7 @@ prefix=$work/shared
 version=$(sed -n 's/^project(vel_format VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in project()"
 for f in include/vel_format.h include/vel_format.hpp include/vel_format_version.h \
-    include/vel_format_check.hpp include/vel_format_vocabulary.hpp include/vel_format_problems.hpp share/man/man3/vel_format_check.3 \
+    include/vel_format_check.hpp include/vel_format_vocabulary.hpp include/vel_format_problems.hpp include/vel_format_grammar.hpp share/man/man3/vel_format_check.3 \
     include/vel_format_checked.h share/man/man7/vel_format_plugin.7 \
     "lib/libvel_format.so.$version" lib/pkgconfig/vel_format.pc \
     lib/cmake/vel_format/vel_formatConfig.cmake \

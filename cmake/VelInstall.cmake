@@ -14,7 +14,7 @@ install(TARGETS vel_format EXPORT vel_formatTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES include/vel_format.h include/vel_format.hpp include/vel_format_vocabulary.hpp
-              include/vel_format_problems.hpp
+              include/vel_format_problems.hpp include/vel_format_grammar.hpp
               include/vel_format_check.hpp include/vel_format_checked.h
               "${VEL_FORMAT_GENERATED_INCLUDE_DIR}/vel_format_version.h"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)

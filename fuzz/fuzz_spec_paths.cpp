@@ -75,18 +75,19 @@ void expect_same(const ListRun &fast, const ListRun &general, uint32_t cursor) {
 // The common-shape reader against the general parser at the '%' at `p`.
 template <bool kEndStops>
 void compare_conversion(const char *text, const char *p, const char *end) {
-    vel_spec_rec plain = fresh_spec();
+    vel_spec_rec plain = vel::grammar::fresh_spec;
     const char *r = parse_plain_spec<kEndStops>(&plain, p, end);
     if (r == nullptr)
         return; // refused: the general parser reads it
     plain.offset = offset16(text, p);
     plain.length = static_cast<int16_t>(r + 1 - p);
-    vel_spec_rec general = fresh_spec();
+    vel_spec_rec general = vel::grammar::fresh_spec;
     vel_parse_handle h{};
     Reports reports;
     reports.attach(h);
     bool ends_list = false;
-    FUZZ_CHECK(read_conversion(&h, &general, text, p, end, ends_list) == r);
+    HandleSink sink{&h};
+    FUZZ_CHECK(vel::grammar::read_conversion(sink, general, text, p, end, ends_list) == r);
     FUZZ_CHECK(!ends_list && reports.lines.empty());
     FUZZ_CHECK(same_spec(plain, general));
 }

@@ -35,6 +35,7 @@
 #endif
 
 #include "vel_format.h"
+#include "vel_format_grammar.hpp"
 #include "vel_format_problems.hpp"
 #include "vel_format_vocabulary.hpp"
 
@@ -72,7 +73,7 @@ namespace detail {
 // What each byte of a descriptor and of a conversion means: the
 // vocabulary's classes.
 inline constexpr descriptor_classes descriptor_class = make_descriptor_classes();
-inline constexpr spec_classes spec_class = make_spec_classes();
+inline constexpr const spec_classes &spec_class = grammar::spec_class;
 
 // The bytes that end a descriptor's long word, looked up in one step.
 struct word_end_classes {
@@ -733,96 +734,38 @@ template <class Visit> class reading {
         return static_cast<int>(k);
     }
 
-    // Where the conversion whose body follows `before` ends: its conversion
-    // character, the byte that rejects it, or `to`.
-    constexpr std::size_t conversion_end(std::size_t before, std::size_t to) const noexcept {
-        const char *const s = s_;
-        int dots = 0;
-        for (std::size_t i = before + 1; i < to; i++) {
-            const spec_byte kind = spec_class.kind[static_cast<unsigned char>(s[i])];
-            if (kind == spec_byte::conversion || kind == spec_byte::nul ||
-                kind == spec_byte::unsupported)
-                return i;
-            if (kind == spec_byte::dot && dots++ == 2)
-                return i;
-        }
-        return to;
-    }
+    // The grammar's sink for one conversion of the field whose '{' is at
+    // `brace`: a problem's piece runs from the '%' through the byte that
+    // ends the conversion, or through the byte at fault.
+    struct conversion_sink {
+        reading &r;
+        std::size_t brace;
 
-    // Reads the conversion whose '%' is at `percent` in the format text that
-    // ends at `to`, reporting as the library's conversion spec parser does.
-    // Returns the offset of the byte that ended it (its conversion
-    // character, or `to`), or kFailed when it was rejected.
+        constexpr bool conversion_problem(const grammar::conversion_fault &fault) {
+            const char *last = fault.last != nullptr
+                                   ? fault.last
+                                   : grammar::conversion_end(fault.before, fault.end);
+            return r.report(fault.kind, static_cast<std::size_t>(fault.percent - r.s_),
+                            static_cast<std::size_t>(last - fault.percent + 1), brace);
+        }
+    };
+
+    // Reads the conversion whose '%' is at `percent` in the format text of
+    // `f`, which ends at `to`, with the grammar.  Returns the offset of its
+    // last byte (its conversion character, or `to`), or kFailed when it was
+    // rejected or the visitor stopped.
     constexpr std::size_t conversion(field_parts &f, std::size_t percent, std::size_t to) {
         const char *const s = s_;
-        std::size_t before = percent;
-        f.zero_pad = false;
-        if (percent + 1 < to && s[percent + 1] == '@') {
-            std::size_t q = percent + 2;
-            while (q < to && s[q] != '@')
-                q++;
-            if (q == to) {
-                // An unclosed '@' group leaves no body: the record takes in
-                // the byte at the text's end, unreported.
-                f.conv = s[to];
-                return to;
-            }
-            before = q;
-        }
-        bool first_digit = true;
-        int dots = 0;
-        std::size_t end = kFailed; // found when a report needs it
-        auto length = [&]() {
-            if (end == kFailed)
-                end = conversion_end(before, to);
-            return end - percent + 1;
-        };
-        for (std::size_t i = before + 1; i < to; i++) {
-            const char c = s[i];
-            const spec_byte kind = spec_class.kind[static_cast<unsigned char>(c)];
-            if (kind == spec_byte::conversion || kind == spec_byte::nul) {
-                f.conv = c;
-                return i;
-            }
-            if (kind == spec_byte::digit) {
-                if (first_digit) {
-                    f.zero_pad = c == '0';
-                    first_digit = false;
-                }
-            } else if (kind == spec_byte::dot) {
-                if (dots == 2) {
-                    report(problem_kind::too_many_dots, percent, i - percent + 1, f.brace);
-                    return kFailed;
-                }
-                dots++;
-            } else if (kind == spec_byte::int_size) {
-                std::size_t j = i + 1;
-                unsigned size = 0;
-                while (j < to && is_digit(s[j])) {
-                    size = size > 1000 ? size : size * 10 + static_cast<unsigned>(s[j] - '0');
-                    j++;
-                }
-                if (j == i + 1) {
-                    if (!report(problem_kind::missing_integer_size, percent, length(), f.brace))
-                        return kFailed;
-                } else if (size != 8 && size != 16 && size != 32 && size != 64) {
-                    if (!report(problem_kind::invalid_integer_size, percent, length(), f.brace))
-                        return kFailed;
-                }
-                i = j - 1;
-            } else if (kind == spec_byte::jn) {
-                if (!(i + 1 < to && s[i + 1] == 'N') &&
-                    !report(problem_kind::unknown_j_flag, percent, length(), f.brace))
-                    return kFailed;
-            } else if (kind == spec_byte::unsupported) {
-                report(problem_kind::unsupported_format, percent, i - percent + 1, f.brace);
-                return kFailed;
-            }
-        }
-        if (!report(problem_kind::missing_format_character, percent, to - percent + 1, f.brace))
+        conversion_sink sink{*this, f.brace};
+        vel_spec_rec spec = grammar::fresh_spec;
+        bool ends_list = false;
+        const char *last =
+            grammar::read_conversion(sink, spec, s + f.format, s + percent, s + to, ends_list);
+        if (last == nullptr)
             return kFailed;
-        f.conv = s[to];
-        return to;
+        f.conv = static_cast<char>(spec.conv);
+        f.zero_pad = spec.zero_pad == 1;
+        return static_cast<std::size_t>(last - s);
     }
 
     // The field checks, in the library's order; false when the parse fails.

@@ -19,6 +19,7 @@
 
 // After <ctype.h>: a C++ standard header that comes before it turns off its
 // inline classification functions (isspace), and the vocabulary brings some.
+#include "vel_format_grammar.hpp"
 #include "vel_format_vocabulary.hpp"
 
 /* ---- Parse frame: records ---- */
@@ -32,15 +33,6 @@ namespace {
 // texts, so the narrowing never loses information.
 inline int16_t offset16(const char *base, const char *p) {
     return static_cast<int16_t>(p - base);
-}
-
-constexpr vel_spec_rec fresh_spec() {
-    vel_spec_rec spec{};
-    spec.zero_pad = -1;
-    spec.width = -1;
-    spec.precision = -1;
-    spec.max_width = -1;
-    return spec;
 }
 
 // The fast paths, defined in their own section after the general paths that
@@ -809,6 +801,26 @@ __attribute__((format(printf, 2, 3))) void vel_parse_warning(vel_parse_handle *h
     va_end(args);
 }
 
+// Reports a problem of the table, with the arguments its message form
+// takes, to the handle's warn_fn or error_fn as its severity says.  The form
+// comes from the table, so the compiler cannot hold the arguments to it:
+// test_messages renders every kind through the library and compares.
+void report_problem(vel_parse_handle *handle, vel::problem_kind kind, ...) {
+    if (handle == nullptr)
+        return;
+    const bool warning = vel::severity_of(kind) == vel::problem_severity::warning;
+    const vel_report_fn fn = warning ? handle->warn_fn : handle->error_fn;
+    if (fn == nullptr)
+        return;
+    va_list args;
+    va_start(args, kind);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    report(fn, warning ? handle->warn_opaque : handle->error_opaque, vel::message_form(kind), args);
+#pragma GCC diagnostic pop
+    va_end(args);
+}
+
 /* ---- Parse frame: printable copies ---- */
 
 constexpr int kRingBuffers = 8;
@@ -1293,9 +1305,7 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
 
 namespace {
 
-inline bool is_decimal_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using vel::grammar::is_decimal_digit;
 
 // The conversion's text from `before` to the end of its format text, in braces,
 // as the reports about one conversion show it.
@@ -1303,125 +1313,41 @@ inline const char *spec_copy(const char *before, const char *end) {
     return vel_printable2(before, static_cast<int32_t>(end - before), 1);
 }
 
-// Reads the digits after a '!' and records a valid integer size.  Returns
-// where scanning goes on.
-const char *parse_int_size(vel_parse_handle *handle, vel_spec_rec *spec, const char *bang,
-                           const char *before, const char *end) {
-    const char *p = bang + 1;
-    unsigned value = 0;
-    while (p < end && is_decimal_digit(*p)) {
-        // Saturate: any number past 64 is just as invalid as a huge one.
-        value = value > 1000 ? value : value * 10 + static_cast<unsigned>(*p - '0');
-        p++;
+// Reports a conversion's problem with the text its message shows: the
+// format text from its start for the problems that end the conversion at
+// once, else the conversion from the byte before its body.
+__attribute__((cold, noinline)) void
+report_conversion_fault(vel_parse_handle *handle, const vel::grammar::conversion_fault &fault) {
+    switch (fault.kind) {
+    case vel::problem_kind::too_many_dots:
+    case vel::problem_kind::unsupported_format:
+    case vel::problem_kind::missing_format_character:
+        report_problem(handle, fault.kind, fault.text);
+        return;
+    default:
+        report_problem(handle, fault.kind, spec_copy(fault.before, fault.end));
+        return;
     }
-    if (p == bang + 1) {
-        vel_parse_error(handle, "missing integer size: '%s'", spec_copy(before, end));
-        return p;
-    }
-    if (value == 8 || value == 16 || value == 32 || value == 64)
-        spec->int_size = static_cast<uint8_t>(value);
-    else
-        vel_parse_error(handle, "invalid integer size: '%s'", spec_copy(before, end));
-    return p;
 }
 
-// Adds a digit to the number slot that `dots` selects.  An absent (-1) or
-// wrapped-negative slot starts afresh; the result is kept to 16 bits.
-inline void add_digit(int16_t &slot, int digit) {
-    const int base = slot < 0 ? 0 : slot;
-    slot = static_cast<int16_t>(static_cast<uint16_t>(base * 10 + digit));
-}
+// The grammar's sink in the library: each problem becomes a report through
+// the handle, and the reading goes on as far as the problem lets it.
+struct HandleSink {
+    vel_parse_handle *handle;
 
-// The body of vel_parse_format_spec, inlined into the spec list parser.  The
-// conversion character, which ends every conversion, is tested before the
-// other classes; a zero byte ends it the same way, with `conv` 0.
-__attribute__((always_inline)) inline const char *
-parse_spec_body(vel_parse_handle *handle, vel_spec_rec *spec, const char *before, const char *end,
-                const char *text) {
-    for (const char *p = before + 1; p < end; p++) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        const SpecClass kind = spec_classes.kind[c];
-        if (kind == SpecClass::conversion || kind == SpecClass::nul) {
-            spec->conv = c;
-            return p;
-        }
-        if (kind == SpecClass::digit) {
-            if (spec->zero_pad < 0)
-                spec->zero_pad = c == '0' ? 1 : 0;
-            int16_t &slot = spec->dots == 0   ? spec->width
-                            : spec->dots == 1 ? spec->precision
-                                              : spec->max_width;
-            add_digit(slot, c - '0');
-            continue;
-        }
-        switch (kind) {
-        case SpecClass::digit:
-            break; // handled above
-        case SpecClass::skip:
-            break;
-        case SpecClass::left:
-            spec->left = 1;
-            break;
-        case SpecClass::alt:
-            spec->alt = 1;
-            break;
-        case SpecClass::dot:
-            if (spec->dots == 2) {
-                vel_parse_error(handle, "Too many dots in format: '%s'", text);
-                return nullptr;
-            }
-            spec->dots++;
-            break;
-        case SpecClass::int_size:
-            p = parse_int_size(handle, spec, p, before, end) - 1; // the loop steps on
-            break;
-        case SpecClass::jn:
-            if (p + 1 < end && p[1] == 'N')
-                spec->spec_flags |= VEL_SPEC_JN;
-            else
-                vel_parse_error(handle, "unknown 'J' flag: '%s'", spec_copy(before, end));
-            break; // an 'N' after it is passed over as an ordinary letter
-        case SpecClass::h:
-            spec->h_count++;
-            break;
-        case SpecClass::j:
-            spec->j_count++;
-            break;
-        case SpecClass::l:
-            spec->l_count++;
-            break;
-        case SpecClass::q:
-            spec->q_count++;
-            break;
-        case SpecClass::t:
-            spec->t_count++;
-            break;
-        case SpecClass::z:
-            spec->z_count++;
-            break;
-        case SpecClass::star:
-            spec->stars++;
-            spec->star_at[spec->dots] = 1;
-            break;
-        case SpecClass::unsupported:
-            vel_parse_error(handle, "unsupported format: '%s'", text);
-            return nullptr;
-        case SpecClass::conversion:
-        case SpecClass::nul:
-            break; // handled above
-        }
+    bool conversion_problem(const vel::grammar::conversion_fault &fault) const {
+        report_conversion_fault(handle, fault);
+        return true;
     }
-    vel_parse_error(handle, "field format missing format character: %s", text);
-    spec->conv = static_cast<uint8_t>(*end);
-    return end;
-}
+};
 
 } // namespace
 
 extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
                                              const char *before, const char *end,
                                              const char *text) {
-    return parse_spec_body(handle, spec, before, end, text);
+    HandleSink sink{handle};
+    return vel::grammar::read_spec_body(sink, *spec, text, before, before, end);
 }
 
 /* ---- Conversion specs: completion and spec list parser ---- */
@@ -1439,19 +1365,7 @@ inline bool has_slot_after(const vel_spec_rec *slot, const vel_spec_rec *array_e
 
 // Makes `slot` a fresh spec slot, copied whole from a constant record.
 inline void write_fresh_spec(vel_spec_rec *slot) {
-    static constexpr vel_spec_rec fresh = fresh_spec();
-    copy_record(slot, fresh);
-}
-
-// Fills in what follows from the whole conversion once it has ended at `r`.
-inline void complete_spec(vel_spec_rec *spec, const char *text, const char *percent,
-                          const char *r) {
-    if (spec->max_width < 0 && spec->precision >= 0)
-        spec->max_width = spec->precision;
-    if (vel::is_long_conversion(spec->conv))
-        spec->l_count = 1;
-    spec->offset = offset16(text, percent);
-    spec->length = static_cast<int16_t>(r - percent + 1);
+    copy_record(slot, vel::grammar::fresh_spec);
 }
 
 // Whether `p` may be read and lies in the text.  With `kEndStops` the byte at
@@ -1504,39 +1418,6 @@ inline void write_run(vel_spec_rec *slot, const char *text, const char *run, con
     slot->conv = '+';
     slot->offset = offset16(text, run);
     slot->length = static_cast<int16_t>(run_end - run);
-}
-
-// Reads the conversion whose '%' is at `p` into the fresh slot `slot` with
-// the general parser, after its leading '@' group if it has one, and
-// completes it.  Returns the position of its last byte (its conversion
-// character, or `end`), or null when the general parser rejects it.  An '@'
-// group that is not closed leaves no body to parse: the record then ends at
-// `end` like a conversion without a conversion character, and `ends_list` is
-// set, since nothing after it is scanned.
-const char *read_conversion(vel_parse_handle *handle, vel_spec_rec *slot, const char *text,
-                            const char *p, const char *end, bool &ends_list) {
-    const char *before = p;
-    if (p + 1 < end && p[1] == '@') {
-        const char *q = p + 2;
-        while (q < end && *q != '@') {
-            if (*q == '*')
-                slot->at_stars++;
-            q++;
-        }
-        slot->at_length = static_cast<int16_t>(q - p);
-        if (q == end) {
-            slot->conv = static_cast<uint8_t>(*end);
-            complete_spec(slot, text, p, end);
-            ends_list = true;
-            return end;
-        }
-        before = q;
-    }
-    const char *r = parse_spec_body(handle, slot, before, end, text);
-    if (r == nullptr)
-        return nullptr;
-    complete_spec(slot, text, p, r);
-    return r;
 }
 
 // The spec list parser proper.  `lo` is the lowest address the scans may load
@@ -1626,7 +1507,8 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
             if (kPlain)
                 write_fresh_spec(slot); // the reader may have written part of it
             bool ends_list = false;
-            r = read_conversion(handle, slot, text, p, end, ends_list);
+            HandleSink sink{handle};
+            r = vel::grammar::read_conversion(sink, *slot, text, p, end, ends_list);
             if (r == nullptr)
                 return -1;
             if (ends_list) {
