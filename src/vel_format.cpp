@@ -791,20 +791,10 @@ __attribute__((format(printf, 2, 3))) void vel_parse_error(vel_parse_handle *han
     va_end(args);
 }
 
-__attribute__((format(printf, 2, 3))) void vel_parse_warning(vel_parse_handle *handle,
-                                                             const char *message_format, ...) {
-    if (handle == nullptr || handle->warn_fn == nullptr)
-        return;
-    va_list args;
-    va_start(args, message_format);
-    report(handle->warn_fn, handle->warn_opaque, message_format, args);
-    va_end(args);
-}
-
 // Reports a problem of the table, with the arguments its message form
 // takes, to the handle's warn_fn or error_fn as its severity says.  The form
 // comes from the table, so the compiler cannot hold the arguments to it:
-// test_messages renders every kind through the library and compares.
+// the tests render every kind through the library and compare.
 void report_problem(vel_parse_handle *handle, vel::problem_kind kind, ...) {
     if (handle == nullptr)
         return;
@@ -1222,8 +1212,7 @@ __attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *ha
         // one or two well-predicted branches rather than an indirect jump.
         if (kind == DescriptorClass::role) {
             if (role != 0) {
-                vel_parse_error(handle, "field descriptor uses multiple types: '%s'",
-                                vel_printable(format));
+                report_problem(handle, vel::problem_kind::multiple_types, vel_printable(format));
                 return nullptr;
             }
             role = c;
@@ -1244,28 +1233,27 @@ __attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *ha
                 } else if (meaning.modifier != 0) {
                     flags |= meaning.modifier;
                 } else {
-                    vel_parse_error(handle, "unknown keyword ignored: '%.*s'",
-                                    static_cast<int>(len), word);
+                    report_problem(handle, vel::problem_kind::unknown_keyword,
+                                   static_cast<int>(len), word);
                 }
             }
             p = q; // a comma here starts the next word
             continue;
         } else if (kind == DescriptorClass::backslash) {
             if (p[1] == '\0') {
-                vel_parse_error(handle, "backslash at the end of string, ignored");
+                report_problem(handle, vel::problem_kind::descriptor_backslash_at_end);
                 return nullptr;
             }
             p += 2; // the escaped byte means nothing, whatever it is
             continue;
         } else {
-            vel_parse_error(handle, "field descriptor uses unknown modifier: '%s'",
-                            vel_printable(format));
+            report_problem(handle, vel::problem_kind::unknown_modifier, vel_printable(format));
         }
         // The colon rule, after every byte taken on its own.
         if ((role == 'N' || role == 'U') && (flags & VEL_MOD_COLON) != 0) {
             flags &= ~VEL_MOD_COLON;
-            vel_parse_error(handle, "colon modifier on 'N' or 'U' field ignored: '%s'",
-                            vel_printable(format));
+            report_problem(handle, vel::problem_kind::colon_on_note_or_units,
+                           vel_printable(format));
         }
         p++;
     }
@@ -1807,23 +1795,21 @@ __attribute__((noinline)) void check_name_style(vel_parse_handle *handle, const 
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c == '%' && !percent) {
             percent = true;
-            vel_parse_warning(handle, "field name contains percent sign: '%s'",
-                              field_text(format, rec));
+            report_problem(handle, vel::problem_kind::name_contains_percent,
+                           field_text(format, rec));
         }
         if (c == '_' && !underscore) {
             underscore = true;
-            vel_parse_warning(handle, "use hyphens, not underscores, in field name: '%s'",
-                              field_text(format, rec));
+            report_problem(handle, vel::problem_kind::name_has_underscore, field_text(format, rec));
         }
         if (isupper(c) && !upper) {
             upper = true;
-            vel_parse_warning(handle, "field name should be lower case: '%s'",
-                              field_text(format, rec));
+            report_problem(handle, vel::problem_kind::name_not_lower_case, field_text(format, rec));
         }
     }
     if (n < VEL_MIN_NAME_LEN && !percent)
-        vel_parse_warning(handle, "field name should not be less than %d characters long: '%s'",
-                          VEL_MIN_NAME_LEN, field_text(format, rec));
+        report_problem(handle, vel::problem_kind::name_too_short, VEL_MIN_NAME_LEN,
+                       field_text(format, rec));
 }
 
 // Inlined into the field checks: without the style checks a name takes one
@@ -1837,34 +1823,31 @@ __attribute__((always_inline)) inline void check_name(vel_parse_handle *handle, 
     const char *name = format + rec->content;
     const int n = rec->content_len;
     if (isdigit(static_cast<unsigned char>(name[0])))
-        vel_parse_warning(handle, "field name cannot start with a digit: '%s'",
-                          field_text(format, rec));
+        report_problem(handle, vel::problem_kind::name_starts_with_digit, field_text(format, rec));
     if ((handle->flags & VEL_PARSE_CHECK_STYLE) != 0) {
         check_name_style(handle, format, rec);
         return;
     }
     // Only the percent sign is looked for: one search, not a walk.
     if (find_first<'%'>(format, name, name + n) != name + n)
-        vel_parse_warning(handle, "field name contains percent sign: '%s'",
-                          field_text(format, rec));
+        report_problem(handle, vel::problem_kind::name_contains_percent, field_text(format, rec));
 }
 
 void check_int_group(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
     if (rec->spec_count != 1) {
-        vel_parse_error(handle, "'int-group|i' set on field with invalid format: '%s'",
-                        field_text(format, rec));
+        report_problem(handle, vel::problem_kind::int_group_invalid_format,
+                       field_text(format, rec));
         return;
     }
     const vel_spec_rec &spec = rec->specs[0];
     if (spec.conv != 'd' && spec.conv != 'i' && spec.conv != 'u') {
-        vel_parse_error(handle,
-                        "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'",
-                        spec.conv, field_text(format, rec));
+        report_problem(handle, vel::problem_kind::int_group_invalid_type, spec.conv,
+                       field_text(format, rec));
         return;
     }
     if (spec.zero_pad == 1)
-        vel_parse_error(handle, "'int-group|i' set on field with leading zeroes: '%s'",
-                        field_text(format, rec));
+        report_problem(handle, vel::problem_kind::int_group_leading_zeroes,
+                       field_text(format, rec));
 }
 
 // True when the anchor's format text is '%d', '%u', or a plain decimal number
@@ -1886,19 +1869,19 @@ void check_anchor(vel_parse_handle *handle, const char *format, const vel_field_
         const char *content = format + rec->content;
         for (int i = content[0] == '-' ? 1 : 0; i < rec->content_len; i++) {
             if (!isdigit(static_cast<unsigned char>(content[i]))) {
-                vel_parse_error(handle, "anchor content must be a decimal width: '%s'",
-                                field_text(format, rec));
+                report_problem(handle, vel::problem_kind::anchor_content_not_width,
+                               field_text(format, rec));
                 break;
             }
         }
     }
     if (rec->format >= 0 && rec->format_len > 0) {
         if (rec->content >= 0)
-            vel_parse_error(handle, "anchor cannot have both static width and format: '%s'",
-                            field_text(format, rec));
+            report_problem(handle, vel::problem_kind::anchor_width_and_format,
+                           field_text(format, rec));
         if (!is_anchor_format(format + rec->format, rec->format_len))
-            vel_parse_error(handle, "anchor format must be '%%d' or '%%u: '%s'",
-                            field_text(format, rec));
+            report_problem(handle, vel::problem_kind::anchor_format_invalid,
+                           field_text(format, rec));
     }
 }
 
@@ -1915,8 +1898,7 @@ __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle,
     if (rec->role == '[' || rec->role == ']')
         check_anchor(handle, format, rec);
     if ((rec->flags & VEL_MOD_HUMANIZE) != 0 && rec->format < 0) {
-        vel_parse_error(handle, "humanize modifier ('h') requires a format string: '%s'",
-                        vel_printable(format));
+        report_problem(handle, vel::problem_kind::humanize_without_format, vel_printable(format));
         return false;
     }
     return true;
@@ -1979,7 +1961,7 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
         if (p == end || *p != '\\')
             return p;
         if (p + 1 == end) {
-            vel_parse_error(handle, "backslash at the end of string");
+            report_problem(handle, vel::problem_kind::backslash_at_end);
             return nullptr;
         }
         p += 2;
@@ -1995,7 +1977,7 @@ __attribute__((noinline)) const char *read_encoding(vel_parse_handle *handle, co
                                                     vel_field_rec *rec) {
     const char *p = find_first<'}'>(format, encoding, end);
     if (p == encoding) {
-        vel_parse_error(handle, "zero length encoding format, ignored");
+        report_problem(handle, vel::problem_kind::empty_encoding);
     } else {
         rec->encoding = offset16(format, encoding);
         rec->encoding_len = static_cast<int16_t>(p - encoding);
@@ -2015,7 +1997,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
     if (p == nullptr)
         return nullptr;
     if (*p != ':') {
-        vel_parse_error(handle, "missing content (':'): '%s'", vel_printable(format));
+        report_problem(handle, vel::problem_kind::missing_content, vel_printable(format));
         return nullptr;
     }
 
@@ -2043,7 +2025,7 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
         p = read_encoding(handle, format, p + 1, end, rec);
 
     if (*p != '}') {
-        vel_parse_error(handle, "missing closing '}': %s", vel_printable(format));
+        report_problem(handle, vel::problem_kind::missing_closing_brace, vel_printable(format));
         return nullptr;
     }
     rec->text_len = static_cast<int16_t>(p - (brace + 1));
@@ -2096,15 +2078,14 @@ int number_records(vel_parse_handle *handle, const char *format, uint32_t count)
         if (rec->number == 0) {
             rec->number = j + 1;
         } else if (rec->number > count) {
-            vel_parse_error(handle, "field number exceeds number of fields: '%s'",
-                            vel_printable(format));
+            report_problem(handle, vel::problem_kind::field_number_exceeds, vel_printable(format));
             return -1;
         }
         if (rec->number <= 64) {
             const uint64_t bit = uint64_t{1} << (rec->number - 1);
             if ((used & bit) != 0) {
-                vel_parse_error(handle, "field number reused: #%u in '%s'", rec->number,
-                                vel_printable(format));
+                report_problem(handle, vel::problem_kind::field_number_reused, rec->number,
+                               vel_printable(format));
                 return -1;
             }
             used |= bit;
@@ -2119,8 +2100,8 @@ int number_records(vel_parse_handle *handle, const char *format, uint32_t count)
 bool too_long(vel_parse_handle *handle, size_t length) {
     if (length <= VEL_MAX_FORMAT_LEN)
         return false;
-    vel_parse_error(handle, "format string too long (max %zu bytes, len %zu)",
-                    static_cast<size_t>(VEL_MAX_FORMAT_LEN), length);
+    report_problem(handle, vel::problem_kind::too_long, static_cast<size_t>(VEL_MAX_FORMAT_LEN),
+                   length);
     return true;
 }
 
@@ -2200,7 +2181,8 @@ int split_fields(vel_parse_handle *handle, const char *format, const char *end,
             while (q != end && q[1] != '}')
                 q = find_first<'}'>(format, q + 1, end);
             if (q == end) {
-                vel_parse_error(handle, "missing closing '}}': '%s'", vel_printable(format));
+                report_problem(handle, vel::problem_kind::missing_closing_double_brace,
+                               vel_printable(format));
                 return -1;
             }
             rec->text_len = static_cast<int16_t>((q + 1) - (p + 1));
@@ -2329,13 +2311,13 @@ bool stops_short(const vel_field_rec *rec, size_t length) {
 bool lost_records(vel_parse_handle *handle, const vel_field_rec *fields, uint32_t used,
                   uint32_t field_slots, size_t length, bool specs_lost) {
     if (used == field_slots && used > 0 && stops_short(&fields[used - 1], length)) {
-        vel_parse_error(handle, "format string has too many records (max %u)",
-                        static_cast<unsigned>(VEL_MAX_RECORDS));
+        report_problem(handle, vel::problem_kind::too_many_records,
+                       static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
     }
     if (specs_lost) {
-        vel_parse_error(handle, "format string has too many format specs (max %u)",
-                        static_cast<unsigned>(VEL_MAX_RECORDS));
+        report_problem(handle, vel::problem_kind::too_many_specs,
+                       static_cast<unsigned>(VEL_MAX_RECORDS));
         return true;
     }
     return false;
@@ -2413,13 +2395,13 @@ extern "C" int vel_parse_format(vel_parse_handle *handle, const char *format) {
         static_cast<vel_field_rec *>(obtain(alloc_fn, field_slots * sizeof(vel_field_rec)));
     if (fields == nullptr) {
         forget_arrays(handle);
-        vel_parse_error(handle, "vel_parse_format: out of memory");
+        vel_parse_error(handle, "%s", vel::out_of_memory_message);
         return -1;
     }
     auto *specs = static_cast<vel_spec_rec *>(obtain(alloc_fn, spec_slots * sizeof(vel_spec_rec)));
     if (specs == nullptr) {
         forget_arrays(handle);
-        vel_parse_error(handle, "vel_parse_format: out of memory");
+        vel_parse_error(handle, "%s", vel::out_of_memory_message);
         give_back(handle->free_fn, fields);
         return -1;
     }
