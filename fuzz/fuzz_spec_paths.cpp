@@ -76,7 +76,7 @@ void expect_same(const ListRun &fast, const ListRun &general, uint32_t cursor) {
 template <bool kEndStops>
 void compare_conversion(const char *text, const char *p, const char *end) {
     vel_spec_rec plain = vel::grammar::fresh_spec;
-    const char *r = parse_plain_spec<kEndStops>(&plain, p, end);
+    const char *r = vel::grammar::parse_plain_spec<kEndStops>(plain, p, end);
     if (r == nullptr)
         return; // refused: the general parser reads it
     plain.offset = offset16(text, p);

@@ -274,6 +274,403 @@ constexpr const char *read_conversion(Sink &sink, vel_spec_rec &spec, const char
     return last;
 }
 
+/* ---- Spec lists ---- */
+
+// One flag per byte value.
+struct byte_table {
+    bool on[256];
+};
+
+// The table that is set for the zero byte and the bytes of `Set`.
+template <char... Set> constexpr byte_table make_stop_bytes() noexcept {
+    byte_table bytes{};
+    bytes.on[0] = true;
+    ((bytes.on[static_cast<unsigned char>(Set)] = true), ...);
+    return bytes;
+}
+
+template <char... Set> inline constexpr byte_table stop_bytes = make_stop_bytes<Set...>();
+
+// The bytes that end a stretch of a literal run in a spec list: '%' and the
+// backslash, and the bytes that may stand at a text's end.
+inline constexpr const byte_table &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
+
+// Whether the byte at a text's end stops every scan of its spec list by
+// itself: the zero byte that ends a string, or the '}' or '/' that closes a
+// field's format text.  None of them is '%', a backslash, a conversion
+// character or a byte a conversion goes on with, so the scans need not test
+// their place against `end` before each byte.
+constexpr bool ends_at_stop_byte(const char *end) noexcept {
+    return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
+}
+
+// Whether `p` may be read and lies in the text.  With `kEndStops` the byte at
+// `end` is known to stop every scan of a spec list by itself (see
+// ends_at_stop_byte), so the scans test the byte they read and not its place.
+template <bool kEndStops> constexpr bool in_text(const char *p, const char *end) noexcept {
+    return kEndStops || p < end;
+}
+
+// The byte at `p` when it lies in the text, else the zero byte, which the
+// readers below take for no part of a conversion.  The byte at `end` may
+// always be read.
+template <bool kEndStops> constexpr unsigned char byte_at(const char *p, const char *end) noexcept {
+    return in_text<kEndStops>(p, end) ? static_cast<unsigned char>(*p) : 0;
+}
+
+// The position after the backslash at `p` in a spec list's text and the
+// byte it takes with it, unless that is the text's end or the string's zero
+// byte.
+constexpr const char *past_escape(const char *p, const char *end) noexcept {
+    return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
+}
+
+// What the common-shape reader does with a byte after the numbers: ends the
+// conversion with it (kPlainConversion), gives up (kPlainRefuse), or adds
+// one to a length letter's counter, the member that
+// plain_spec_actions.counter[action] names.  'D', 'O' and 'U', which also
+// set `l_count`, are rare enough to be left to the general reader.
+inline constexpr std::uint8_t kPlainRefuse = 0;
+inline constexpr std::uint8_t kPlainConversion = 0xff;
+
+// Each length letter's class, from action 1 on; action 0 gives up.
+inline constexpr detail::spec_byte kPlainLetters[] = {
+    detail::spec_byte::skip, detail::spec_byte::h, detail::spec_byte::j, detail::spec_byte::l,
+    detail::spec_byte::q,    detail::spec_byte::t, detail::spec_byte::z,
+};
+
+inline constexpr std::size_t kPlainLetterCount = sizeof kPlainLetters / sizeof kPlainLetters[0];
+
+// The action of each byte, and the member that counts each length letter's
+// action.  Both in one table, so that the reader finds them from one
+// address.
+struct plain_actions {
+    std::uint8_t action[256];
+    std::uint8_t vel_spec_rec::*counter[kPlainLetterCount];
+};
+
+constexpr plain_actions make_plain_spec_actions() noexcept {
+    plain_actions t{{},
+                    {
+                        nullptr,
+                        &vel_spec_rec::h_count,
+                        &vel_spec_rec::j_count,
+                        &vel_spec_rec::l_count,
+                        &vel_spec_rec::q_count,
+                        &vel_spec_rec::t_count,
+                        &vel_spec_rec::z_count,
+                    }};
+    for (int c = 0; c < 256; c++) {
+        if (spec_class.kind[c] == detail::spec_byte::conversion)
+            t.action[c] = kPlainConversion;
+        for (std::uint8_t k = 1; k < kPlainLetterCount; k++) {
+            if (spec_class.kind[c] == kPlainLetters[k])
+                t.action[c] = k;
+        }
+        if (is_long_conversion(static_cast<unsigned char>(c)))
+            t.action[c] = kPlainRefuse;
+    }
+    return t;
+}
+
+inline constexpr plain_actions plain_spec_actions = make_plain_spec_actions();
+
+// The common-shape reader's flags ('-' and '#'), its '.' and its digits all
+// lie at or below this byte, and every byte that it gives an action (a
+// conversion character or a length letter) above it, so that a byte above it
+// goes straight to the action table.
+inline constexpr unsigned char kLastFlagOrDigit = '9';
+
+constexpr bool splits_flags_from_actions() noexcept {
+    for (int c = 0; c <= kLastFlagOrDigit; c++) {
+        if (plain_spec_actions.action[c] != kPlainRefuse)
+            return false;
+    }
+    for (const char *c = "-#.0123456789"; *c != '\0'; c++) {
+        if (static_cast<unsigned char>(*c) > kLastFlagOrDigit)
+            return false;
+    }
+    return true;
+}
+
+static_assert(splits_flags_from_actions());
+
+// The common-shape reader compares its flags and its '.' by value, so it
+// holds them to their classes here.
+static_assert(spec_class.kind[static_cast<unsigned char>('-')] == detail::spec_byte::left &&
+              spec_class.kind[static_cast<unsigned char>('#')] == detail::spec_byte::alt &&
+              spec_class.kind[static_cast<unsigned char>('.')] == detail::spec_byte::dot);
+
+// Reads the number of at most four digits that starts at `p`, whose first
+// digit is `c`, into `value`, and leaves in `c` the byte after it.  Four
+// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
+// position after the digits, or null at a fifth digit.
+template <bool kEndStops>
+VEL_GRAMMAR_INLINE constexpr const char *read_plain_number(const char *p, const char *end,
+                                                           unsigned char &c, int &value) noexcept {
+    int n = c - '0';
+    c = byte_at<kEndStops>(++p, end);
+    for (int digits = 1; is_decimal_digit(static_cast<char>(c)); digits++) {
+        if (digits == 4)
+            return nullptr;
+        n = n * 10 + (c - '0');
+        c = byte_at<kEndStops>(++p, end);
+    }
+    value = n;
+    return p;
+}
+
+// The shape that nearly every conversion takes: '%', an optional '-' and
+// '#' in that order, an optional width, an optional '.' with an optional
+// precision, any length letters, and a conversion character other than 'D',
+// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds
+// what the general reader would add for such a text, applies the
+// completion's rule for `max_width`, and returns the conversion character's
+// position.  Anything else (another character, a fifth digit, a second '.',
+// the text's end) returns null with the slot partly written, to be made
+// fresh again and read by the general reader from the start.  Nothing here
+// reports, so no message can be lost or moved.  Each byte is read once, into
+// `c`: the record's byte members may alias the text, so a byte read again
+// after a store would be loaded again.
+//
+// Fast path: fuzz_spec_paths proves that it gives what read_conversion gives.
+template <bool kEndStops>
+VEL_GRAMMAR_INLINE constexpr const char *parse_plain_spec(vel_spec_rec &spec, const char *percent,
+                                                          const char *end) noexcept {
+    const char *p = percent + 1;
+    unsigned char c = byte_at<kEndStops>(p, end);
+    // A conversion without flags or numbers, the most frequent, passes them
+    // by with one test (see kLastFlagOrDigit).
+    if (c <= kLastFlagOrDigit) {
+        if (c == '-') {
+            spec.left = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        if (c == '#') {
+            spec.alt = 1;
+            c = byte_at<kEndStops>(++p, end);
+        }
+        // `zero_pad` tells whether the first digit of the conversion is a '0'.
+        if (is_decimal_digit(static_cast<char>(c))) {
+            spec.zero_pad = c == '0' ? 1 : 0;
+            int width = 0;
+            p = read_plain_number<kEndStops>(p, end, c, width);
+            if (p == nullptr)
+                return nullptr;
+            spec.width = static_cast<std::int16_t>(width);
+        }
+        if (c == '.') {
+            spec.dots = 1;
+            c = byte_at<kEndStops>(++p, end);
+            if (is_decimal_digit(static_cast<char>(c))) {
+                if (spec.zero_pad < 0)
+                    spec.zero_pad = c == '0' ? 1 : 0;
+                int precision = 0;
+                p = read_plain_number<kEndStops>(p, end, c, precision);
+                if (p == nullptr)
+                    return nullptr;
+                spec.precision = spec.max_width = static_cast<std::int16_t>(precision);
+            }
+        }
+    }
+    // The end of the text, and the stop byte at `end`, give no action.  Most
+    // conversions have no length letter, so the conversion character is the
+    // path laid out straight.
+    for (;; c = byte_at<kEndStops>(++p, end)) {
+        const std::uint8_t action = plain_spec_actions.action[c];
+        if (action == kPlainConversion) [[likely]] {
+            spec.conv = c;
+            return p;
+        }
+        if (action == kPlainRefuse)
+            return nullptr;
+        spec.*plain_spec_actions.counter[action] += 1; // a length letter's counter
+    }
+}
+
+// Writes the literal run [run, run_end) of the text at `text` into `slot`.
+template <class Slot>
+constexpr void write_run(Slot slot, const char *text, const char *run,
+                         const char *run_end) noexcept {
+    *slot = vel_spec_rec{};
+    slot->conv = '+';
+    slot->offset = static_cast<std::int16_t>(run - text);
+    slot->length = static_cast<std::int16_t>(run_end - run);
+}
+
+// The scans of a spec list take, from their scan policy `Scan`:
+//   Scan::run_stop<kEndStops>(lo, p, end)  where the scan of a literal run
+//       stops next: the first '%' or backslash from `p` on, or `end`; with
+//       `kEndStops` also a zero byte, '}' or '/' before it, since the byte
+//       at `end` is one of those;
+//   Scan::write_fresh(slot)   makes the slot a fresh spec slot;
+//   Scan::has_slot_after(slot, array_end)  whether the slot after `slot`,
+//       for the terminator, also lies inside the array.
+// Slots are reached through `Slot`, a pointer into the spec array or a
+// cursor that behaves as one.  A list is written from `next`, which it
+// moves past its terminator; `array_end` ends the array.
+
+// The spec list reader proper.  `lo` is the lowest address the scans may
+// load from: the text's start for a caller's text, the string's start
+// within a field.  `kEndStops` says that the text ends at a stop byte (see
+// ends_at_stop_byte).  `resume`, when given, is where the scan goes on after
+// the text's first record, a conversion that the caller has written into the
+// cursor's slot and completed as the scan would (read_leading_plain_spec).
+// Returns the records written, -2 when the array has no room for them
+// (nothing is then moved), or -1 when a conversion fails the parse.
+//
+// Fast path: each conversion is read first by the common-shape reader
+// (parse_plain_spec), and by the general reader (read_conversion) only when
+// that reader refuses it.  fuzz_spec_paths proves that both give the same
+// records, and that every list agrees with the list of the general reader
+// alone, with the text ending at a stop byte and not, with room and without.
+template <bool kEndStops, bool kAmple, bool kPlain, class Scan, class Sink, class Slot>
+VEL_GRAMMAR_INLINE constexpr int scan_spec_list(Sink &sink, Slot &next, const char *text,
+                                                const char *end, const char *lo, Slot array_end,
+                                                const char *resume) {
+    const Slot first = next;
+    Slot slot = first;
+    // The room rule: a record may take a slot only when the slot after it,
+    // for the terminator, also lies inside the array.  Counted as a distance,
+    // since `slot + 1` would point beyond the array when the cursor is at its
+    // end.  With `kAmple` the caller has found a slot for every byte of the
+    // text and one for the terminator, so no test can fail.
+    auto has_room = [&] { return kAmple || array_end - slot > 1; };
+    // Where the open literal run starts, or the run that the next byte would
+    // open: the text's start, the byte after the last record, or the second
+    // '%' of a "%%" that opened it.  A run is open once the scan has passed
+    // it; after a conversion that ends at `end` it lies beyond the text.
+    const char *run = text;
+    const char *p = text;
+    if (resume != nullptr) {
+        slot++;
+        p = run = resume;
+    }
+    // With `kEndStops` the scan leaves the loop where its search stops at
+    // `end`, or where a conversion leaves nothing after it.
+    while (kEndStops || p < end) {
+        const char *stop = Scan::template run_stop<kEndStops>(lo, p, end);
+        if constexpr (kEndStops) {
+            // The byte at `end` is no '%' and no backslash, so a '%' is told
+            // by one test.
+            if (*stop != '%') {
+                if (*stop == '\\') {
+                    p = past_escape(stop, end);
+                    continue;
+                }
+                if (stop == end)
+                    break;
+                p = stop + 1; // a zero byte, '}' or '/' inside a caller's text
+                continue;
+            }
+        } else {
+            if (stop == end)
+                break;
+            if (*stop == '\\') {
+                p = past_escape(stop, end);
+                continue;
+            }
+        }
+        // A run is open at this '%' whenever the scan passed over a stretch
+        // of it to get here.
+        const bool run_open = run != stop;
+        p = stop;
+        // A "%%" is no conversion: the run goes on over it, and a run that it
+        // opens starts at its second '%'.
+        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
+            if (!run_open)
+                run = p + 1;
+            p += 2;
+            continue;
+        }
+        if (run_open) {
+            if (!has_room())
+                return -2;
+            write_run(slot++, text, run, p);
+        }
+        if (!has_room())
+            return -2;
+        Scan::write_fresh(slot);
+        const char *r = kPlain ? parse_plain_spec<kEndStops>(*slot, p, end) : nullptr;
+        if (r != nullptr) {
+            slot->offset = static_cast<std::int16_t>(p - text);
+            slot->length = static_cast<std::int16_t>(r + 1 - p);
+        } else {
+            if (kPlain)
+                Scan::write_fresh(slot); // the reader may have written part of it
+            bool ends_list = false;
+            r = read_conversion(sink, *slot, text, p, end, ends_list);
+            if (r == nullptr)
+                return -1;
+            if (ends_list || (kEndStops && r == end)) {
+                // Nothing after the conversion is scanned, or it ran to `end`.
+                slot++;
+                run = end;
+                break;
+            }
+        }
+        // The common-shape reader ends a conversion before `end`, whose
+        // byte is none of a conversion's; when nothing is left after it, the
+        // next search stops at `end` at once.
+        slot++;
+        p = run = r + 1;
+    }
+    if (run < end) {
+        if (!has_room())
+            return -2;
+        write_run(slot++, text, run, end);
+    }
+    *slot = vel_spec_rec{};
+    next = slot + 1;
+    return static_cast<int>(slot - first);
+}
+
+// The list of an empty text: its terminator alone, under the room rule.
+template <class Slot> constexpr int write_empty_list(Slot &next, Slot array_end) noexcept {
+    const Slot slot = next;
+    if (!(array_end - slot > 0))
+        return -2;
+    *slot = vel_spec_rec{};
+    next = slot + 1;
+    return 0;
+}
+
+// Most format texts that begin with a conversion begin with one of the
+// common shape, and many are nothing more.  This reads such a first
+// conversion into the cursor's slot, under the scan's own room test, and
+// completes it as the scan would.  True when it is the whole text: the list
+// and its terminator are then written and the cursor moved.  Otherwise the
+// scan must run, from `resume` when it is set (after the record written
+// here), else from the start (the slot, perhaps written in part, is then
+// written whole again by the scan before the list ends).
+//
+// Fast path: proven against the general reader by fuzz_spec_paths like the
+// scan's own use of the common-shape reader.
+template <bool kEndStops, class Scan, class Slot>
+VEL_GRAMMAR_INLINE constexpr bool read_leading_plain_spec(Slot &next, const char *text,
+                                                          const char *end, Slot array_end,
+                                                          const char *&resume) noexcept {
+    const Slot slot = next;
+    // With `kEndStops` the first byte may be read even in an empty text: it
+    // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
+    // refused by the common-shape reader.
+    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && Scan::has_slot_after(slot, array_end)))
+        return false;
+    Scan::write_fresh(slot);
+    const char *r = parse_plain_spec<kEndStops>(*slot, text, end);
+    if (r == nullptr)
+        return false;
+    const char *after = r + 1;
+    slot->length = static_cast<std::int16_t>(after - text); // `offset` is 0
+    if (after < end) {
+        resume = after;
+        return false;
+    }
+    slot[1] = vel_spec_rec{};
+    next = slot + 2;
+    return true;
+}
+
 } // namespace vel::grammar
 
 #endif /* VEL_FORMAT_GRAMMAR_HPP */

@@ -39,30 +39,13 @@ inline int16_t offset16(const char *base, const char *p) {
 // they shorten and that they are proven against.
 __attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
                                                                          vel_field_rec *rec);
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *
-parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end);
-template <bool kEndStops>
-__attribute__((always_inline)) inline bool
-read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
-                        vel_spec_rec *array_end, const char *&resume);
 
 /* ---- Byte classes: stop tables ---- */
 
-// One flag per byte value.
-struct ByteTable {
-    bool on[256];
-};
-
-// The table that is set for the zero byte and the bytes of `Set`.
-template <char... Set> constexpr ByteTable make_stop_bytes() {
-    ByteTable bytes{};
-    bytes.on[0] = true;
-    ((bytes.on[static_cast<unsigned char>(Set)] = true), ...);
-    return bytes;
-}
-
-template <char... Set> constexpr ByteTable stop_bytes = make_stop_bytes<Set...>();
+// One flag per byte value, and the table set for the zero byte and the
+// bytes of a set: the grammar's.
+using ByteTable = vel::grammar::byte_table;
+using vel::grammar::stop_bytes;
 
 /* ---- Byte classes: descriptors ---- */
 
@@ -80,81 +63,7 @@ using SpecClass = vel::detail::spec_byte;
 
 constexpr vel::detail::spec_classes spec_classes = vel::detail::make_spec_classes();
 
-// What the common-shape reader below does with a byte after the numbers:
-// ends the conversion with it (kPlainConversion), gives up (kPlainRefuse),
-// or adds one to a length letter's counter, the member that
-// plain_spec_actions.counter[action] names.  'D', 'O' and 'U', which also set
-// `l_count`, are rare enough to be left to the general parser.
-constexpr uint8_t kPlainRefuse = 0;
-constexpr uint8_t kPlainConversion = 0xff;
-
-// Each length letter's class, from action 1 on; action 0 gives up.
-constexpr SpecClass kPlainLetters[] = {
-    SpecClass::skip, SpecClass::h, SpecClass::j, SpecClass::l,
-    SpecClass::q,    SpecClass::t, SpecClass::z,
-};
-
-// The action of each byte, and the member that counts each length letter's
-// action.  Both in one table, so that the reader finds them from one
-// address.
-constexpr auto make_plain_spec_actions() {
-    struct {
-        uint8_t action[256];
-        uint8_t vel_spec_rec::*counter[sizeof kPlainLetters / sizeof kPlainLetters[0]];
-    } t{{},
-        {
-            nullptr,
-            &vel_spec_rec::h_count,
-            &vel_spec_rec::j_count,
-            &vel_spec_rec::l_count,
-            &vel_spec_rec::q_count,
-            &vel_spec_rec::t_count,
-            &vel_spec_rec::z_count,
-        }};
-    for (int c = 0; c < 256; c++) {
-        if (spec_classes.kind[c] == SpecClass::conversion)
-            t.action[c] = kPlainConversion;
-        for (uint8_t k = 1; k < sizeof kPlainLetters / sizeof kPlainLetters[0]; k++) {
-            if (spec_classes.kind[c] == kPlainLetters[k])
-                t.action[c] = k;
-        }
-        if (vel::is_long_conversion(static_cast<unsigned char>(c)))
-            t.action[c] = kPlainRefuse;
-    }
-    return t;
-}
-
-constexpr auto plain_spec_actions = make_plain_spec_actions();
-
-// The common-shape reader's flags ('-' and '#'), its '.' and its digits all
-// lie at or below this byte, and every byte that it gives an action (a
-// conversion character or a length letter) above it, so that a byte above it
-// goes straight to the action table.
-constexpr unsigned char kLastFlagOrDigit = '9';
-
-constexpr bool splits_flags_from_actions() {
-    for (int c = 0; c <= kLastFlagOrDigit; c++) {
-        if (plain_spec_actions.action[c] != kPlainRefuse)
-            return false;
-    }
-    for (const char *c = "-#.0123456789"; *c != '\0'; c++) {
-        if (static_cast<unsigned char>(*c) > kLastFlagOrDigit)
-            return false;
-    }
-    return true;
-}
-
-static_assert(splits_flags_from_actions());
-
-// The common-shape reader compares its flags and its '.' by value, so it
-// holds them to their classes here.
-static_assert(spec_classes.kind[static_cast<unsigned char>('-')] == SpecClass::left &&
-              spec_classes.kind[static_cast<unsigned char>('#')] == SpecClass::alt &&
-              spec_classes.kind[static_cast<unsigned char>('.')] == SpecClass::dot);
-
-// The bytes that end a stretch of a literal run in a spec list: '%' and the
-// backslash, and the bytes that may stand at a text's end.
-constexpr const ByteTable &spec_run_stops = stop_bytes<'%', '\\', '}', '/'>;
+// The common-shape reader's tables are the grammar's, next to the reader.
 
 /* ---- Scanning kernels ---- */
 
@@ -1338,192 +1247,64 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
     return vel::grammar::read_spec_body(sink, *spec, text, before, before, end);
 }
 
-/* ---- Conversion specs: completion and spec list parser ---- */
+/* ---- Conversion specs: spec list parser ---- */
 
 namespace {
 
-// The scan's room rule (see scan_spec_list) for the first record of a list:
-// whether the slot after `slot`, for the terminator, also lies inside the
-// array.  Compared as addresses, since `slot + 1` would point beyond the
-// array when the cursor is at its end.
-inline bool has_slot_after(const vel_spec_rec *slot, const vel_spec_rec *array_end) {
-    return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
-           reinterpret_cast<uintptr_t>(array_end);
-}
+// The library's scan policy for the grammar's spec lists: the vector
+// kernels, and the slots of the handle's spec array.
+struct LibraryScan {
+    // Where the scan of a literal run stops next.  The first four bytes are
+    // looked at one at a time, so that a run of a byte or two before a
+    // conversion costs little.  With `kEndStops` the stop byte at `end`
+    // keeps the table lookups from passing it, and a zero byte, '}' or '/'
+    // inside a caller's text also stops them.
+    template <bool kEndStops>
+    __attribute__((always_inline)) static const char *run_stop(const char *lo, const char *p,
+                                                               const char *end) {
+        if constexpr (kEndStops)
+            return find_first_stopped<4, vel::grammar::spec_run_stops, '%', '\\'>(lo, p, end);
+        else
+            return find_first_near<4, '%', '\\'>(lo, p, end);
+    }
 
-// Makes `slot` a fresh spec slot, copied whole from a constant record.
-inline void write_fresh_spec(vel_spec_rec *slot) {
-    copy_record(slot, vel::grammar::fresh_spec);
-}
+    // Makes `slot` a fresh spec slot, copied whole from a constant record.
+    __attribute__((always_inline)) static void write_fresh(vel_spec_rec *slot) {
+        copy_record(slot, vel::grammar::fresh_spec);
+    }
 
-// Whether `p` may be read and lies in the text.  With `kEndStops` the byte at
-// `end` is known to stop every scan of a spec list by itself (see
-// ends_at_stop_byte), so the scans test the byte they read and not its place.
-template <bool kEndStops> inline bool in_text(const char *p, const char *end) {
-    return kEndStops || p < end;
-}
+    // The room rule for the first record of a list.  Compared as addresses,
+    // since `slot + 1` would point beyond the array when the cursor is at
+    // its end.
+    __attribute__((always_inline)) static bool has_slot_after(const vel_spec_rec *slot,
+                                                              const vel_spec_rec *array_end) {
+        return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
+               reinterpret_cast<uintptr_t>(array_end);
+    }
+};
 
-// The byte at `p` when it lies in the text, else the zero byte, which the
-// readers below take for no part of a conversion.  The byte at `end` may
-// always be read.
-template <bool kEndStops> inline unsigned char byte_at(const char *p, const char *end) {
-    return in_text<kEndStops>(p, end) ? static_cast<unsigned char>(*p) : 0;
-}
+using vel::grammar::ends_at_stop_byte;
 
-// Whether the byte at a text's end stops every scan of its spec list by
-// itself: the zero byte that ends a string, or the '}' or '/' that closes a
-// field's format text.  None of them is '%', a backslash, a conversion
-// character or a byte a conversion goes on with, so the scans need not test
-// their place against `end` before each byte.
-inline bool ends_at_stop_byte(const char *end) {
-    return stop_bytes<'}', '/'>.on[static_cast<unsigned char>(*end)];
-}
-
-// The position after the backslash at `p` in a spec list's text and the
-// byte it takes with it, unless that is the text's end or the string's zero
-// byte.
-inline const char *past_escape(const char *p, const char *end) {
-    return p + ((p + 1 < end && p[1] != '\0') ? 2 : 1);
-}
-
-// Where the scan of a literal run stops next: the first '%' or backslash from
-// `p` on, or `end`.  The first four bytes are looked at one at a time, so
-// that a run of a byte or two before a conversion costs little.  With
-// `kEndStops` the stop byte at `end` keeps the table lookups from passing it,
-// and a zero byte, '}' or '/' inside a caller's text also stops them.
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *next_run_stop(const char *lo, const char *p,
-                                                                const char *end) {
-    if constexpr (kEndStops)
-        return find_first_stopped<4, spec_run_stops, '%', '\\'>(lo, p, end);
-    else
-        return find_first_near<4, '%', '\\'>(lo, p, end);
-}
-
-// Writes the literal run [run, run_end) of the text at `text` into `slot`.
-inline void write_run(vel_spec_rec *slot, const char *text, const char *run, const char *run_end) {
-    *slot = vel_spec_rec{};
-    slot->conv = '+';
-    slot->offset = offset16(text, run);
-    slot->length = static_cast<int16_t>(run_end - run);
-}
-
-// The spec list parser proper.  `lo` is the lowest address the scans may load
-// from: the text's start for a caller's text, the string's start within a
-// field.  `kEndStops` says that the text ends at a stop byte (see
-// ends_at_stop_byte).  `resume`, when given, is where the scan goes on after
-// the text's first record, a conversion that the caller has written into the
-// cursor's slot and completed as the scan would (read_leading_plain_spec).
-//
-// Fast path: each conversion is read first by the common-shape reader
-// (parse_plain_spec), and by the general parser (read_conversion) only when
-// that reader refuses it.  fuzz_spec_paths proves that both give the same
-// records, and that every list agrees with the list of the general parser
-// alone, with the text ending at a stop byte and not, with room and without.
+// The grammar's spec list scan over the handle's array.
 template <bool kEndStops, bool kAmple = false, bool kPlain = true>
 __attribute__((always_inline)) inline int
 scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
                vel_spec_rec *array_end, const char *resume) {
-    vel_spec_rec *const first = handle->spec_next;
-    vel_spec_rec *slot = first;
-    // The room rule: a record may take a slot only when the slot after it,
-    // for the terminator, also lies inside the array.  Counted as a distance,
-    // since `slot + 1` would point beyond the array when the cursor is at its
-    // end.  With `kAmple` the caller has found a slot for every byte of the
-    // text and one for the terminator (has_ample_room), so no test can fail.
-    auto has_room = [&] { return kAmple || array_end - slot > 1; };
-    // Where the open literal run starts, or the run that the next byte would
-    // open: the text's start, the byte after the last record, or the second
-    // '%' of a "%%" that opened it.  A run is open once the scan has passed
-    // it; after a conversion that ends at `end` it lies beyond the text.
-    const char *run = text;
-    const char *p = text;
-    if (resume != nullptr) {
-        slot++;
-        p = run = resume;
-    }
-    // With `kEndStops` the scan leaves the loop where its search stops at
-    // `end`, or where a conversion leaves nothing after it.
-    while (kEndStops || p < end) {
-        const char *stop = next_run_stop<kEndStops>(lo, p, end);
-        if constexpr (kEndStops) {
-            // The byte at `end` is no '%' and no backslash, so a '%' is told
-            // by one test.
-            if (*stop != '%') {
-                if (*stop == '\\') {
-                    p = past_escape(stop, end);
-                    continue;
-                }
-                if (stop == end)
-                    break;
-                p = stop + 1; // a zero byte, '}' or '/' inside a caller's text
-                continue;
-            }
-        } else {
-            if (stop == end)
-                break;
-            if (*stop == '\\') {
-                p = past_escape(stop, end);
-                continue;
-            }
-        }
-        // A run is open at this '%' whenever the scan passed over a stretch
-        // of it to get here.
-        const bool run_open = run != stop;
-        p = stop;
-        // A "%%" is no conversion: the run goes on over it, and a run that it
-        // opens starts at its second '%'.
-        if (in_text<kEndStops>(p + 1, end) && p[1] == '%') {
-            if (!run_open)
-                run = p + 1;
-            p += 2;
-            continue;
-        }
-        if (run_open) {
-            if (!has_room())
-                return -2;
-            write_run(slot++, text, run, p);
-        }
-        if (!has_room())
-            return -2;
-        write_fresh_spec(slot);
-        const char *r = kPlain ? parse_plain_spec<kEndStops>(slot, p, end) : nullptr;
-        if (r != nullptr) {
-            slot->offset = offset16(text, p);
-            slot->length = static_cast<int16_t>(r + 1 - p);
-        } else {
-            if (kPlain)
-                write_fresh_spec(slot); // the reader may have written part of it
-            bool ends_list = false;
-            HandleSink sink{handle};
-            r = vel::grammar::read_conversion(sink, *slot, text, p, end, ends_list);
-            if (r == nullptr)
-                return -1;
-            if (ends_list) {
-                slot++;
-                run = end;
-                break;
-            }
-            if (kEndStops && r == end) {
-                slot++;
-                run = end;
-                break; // the conversion ran to `end`
-            }
-        }
-        // The common-shape reader ends a conversion before `end`, whose
-        // byte is none of a conversion's; when nothing is left after it, the
-        // next search stops at `end` at once.
-        slot++;
-        p = run = r + 1;
-    }
-    if (run < end) {
-        if (!has_room())
-            return -2;
-        write_run(slot++, text, run, end);
-    }
-    *slot = vel_spec_rec{};
-    handle->spec_next = slot + 1;
-    return static_cast<int>(slot - first);
+    HandleSink sink{handle};
+    return vel::grammar::scan_spec_list<kEndStops, kAmple, kPlain, LibraryScan>(
+        sink, handle->spec_next, text, end, lo, array_end, resume);
+}
+
+inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
+    return vel::grammar::write_empty_list(handle->spec_next, array_end);
+}
+
+template <bool kEndStops>
+__attribute__((always_inline)) inline bool
+read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
+                        vel_spec_rec *array_end, const char *&resume) {
+    return vel::grammar::read_leading_plain_spec<kEndStops, LibraryScan>(handle->spec_next, text,
+                                                                         end, array_end, resume);
 }
 
 // The scan of a field's format text that is more than one conversion of the
@@ -1533,16 +1314,6 @@ __attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, con
                                                    const char *end, const char *format,
                                                    vel_spec_rec *array_end, const char *resume) {
     return scan_spec_list<true>(handle, text, end, format, array_end, resume);
-}
-
-// The list of an empty text: its terminator alone, under the room rule.
-inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
-    vel_spec_rec *const slot = handle->spec_next;
-    if (!(slot < array_end))
-        return -2;
-    *slot = vel_spec_rec{};
-    handle->spec_next = slot + 1;
-    return 0;
 }
 
 // A whole spec list within a field: a first conversion of the common shape
@@ -1651,124 +1422,6 @@ __attribute__((always_inline)) inline const char *read_letter_descriptor(const c
     rec->role = role;
     rec->number = 0;
     return p;
-}
-
-// Reads the number of at most four digits that starts at `p`, whose first
-// digit is `c`, into `value`, and leaves in `c` the byte after it.  Four
-// digits cannot wrap a 16-bit slot, so none needs the wrap rule.  Returns the
-// position after the digits, or null at a fifth digit.
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *read_plain_number(const char *p, const char *end,
-                                                                    unsigned char &c, int &value) {
-    int n = c - '0';
-    c = byte_at<kEndStops>(++p, end);
-    for (int digits = 1; is_decimal_digit(static_cast<char>(c)); digits++) {
-        if (digits == 4)
-            return nullptr;
-        n = n * 10 + (c - '0');
-        c = byte_at<kEndStops>(++p, end);
-    }
-    value = n;
-    return p;
-}
-
-// The shape that nearly every conversion takes: '%', an optional '-' and
-// '#' in that order, an optional width, an optional '.' with an optional
-// precision, any length letters, and a conversion character other than 'D',
-// 'O' or 'U', each number of at most four digits.  On a fresh slot this adds
-// what the general parser would add for such a text, applies the
-// completion's rule for `max_width`, and returns the conversion character's
-// position.  Anything else (another character, a fifth digit, a second '.',
-// the text's end) returns null with the slot partly written, to be made
-// fresh again and read by the general parser from the start.  Nothing here
-// reports, so no message can be lost or moved.  Each byte is read once, into
-// `c`: the record's byte members may alias the text, so a byte read again
-// after a store would be loaded again.
-template <bool kEndStops>
-__attribute__((always_inline)) inline const char *
-parse_plain_spec(vel_spec_rec *spec, const char *percent, const char *end) {
-    const char *p = percent + 1;
-    unsigned char c = byte_at<kEndStops>(p, end);
-    // A conversion without flags or numbers, the most frequent, passes them
-    // by with one test (see kLastFlagOrDigit).
-    if (c <= kLastFlagOrDigit) {
-        if (c == '-') {
-            spec->left = 1;
-            c = byte_at<kEndStops>(++p, end);
-        }
-        if (c == '#') {
-            spec->alt = 1;
-            c = byte_at<kEndStops>(++p, end);
-        }
-        // `zero_pad` tells whether the first digit of the conversion is a '0'.
-        if (is_decimal_digit(static_cast<char>(c))) {
-            spec->zero_pad = c == '0' ? 1 : 0;
-            int width;
-            p = read_plain_number<kEndStops>(p, end, c, width);
-            if (p == nullptr)
-                return nullptr;
-            spec->width = static_cast<int16_t>(width);
-        }
-        if (c == '.') {
-            spec->dots = 1;
-            c = byte_at<kEndStops>(++p, end);
-            if (is_decimal_digit(static_cast<char>(c))) {
-                if (spec->zero_pad < 0)
-                    spec->zero_pad = c == '0' ? 1 : 0;
-                int precision;
-                p = read_plain_number<kEndStops>(p, end, c, precision);
-                if (p == nullptr)
-                    return nullptr;
-                spec->precision = spec->max_width = static_cast<int16_t>(precision);
-            }
-        }
-    }
-    // The end of the text, and the stop byte at `end`, give no action.  Most
-    // conversions have no length letter, so the conversion character is the
-    // path laid out straight.
-    for (;; c = byte_at<kEndStops>(++p, end)) {
-        const uint8_t action = plain_spec_actions.action[c];
-        if (__builtin_expect(action == kPlainConversion, 1)) {
-            spec->conv = c;
-            return p;
-        }
-        if (action == kPlainRefuse)
-            return nullptr;
-        spec->*plain_spec_actions.counter[action] += 1; // a length letter's counter
-    }
-}
-
-// Most format texts that begin with a conversion begin with one of the
-// common shape, and many are nothing more.  This reads such a first
-// conversion into the cursor's slot, under the scan's own room test, and
-// completes it as the scan would.  True when it is the whole text: the list
-// and its terminator are then written and the cursor moved.  Otherwise the
-// scan must run, from `resume` when it is set (after the record written
-// here), else from the start (the slot, perhaps written in part, is then
-// written whole again by the scan before the list ends).
-template <bool kEndStops>
-__attribute__((always_inline)) inline bool
-read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *end,
-                        vel_spec_rec *array_end, const char *&resume) {
-    vel_spec_rec *const slot = handle->spec_next;
-    // With `kEndStops` the first byte may be read even in an empty text: it
-    // is then the stop byte at `end`, no '%'.  A '%' that ends the text is
-    // refused by the common-shape reader.
-    if (!(in_text<kEndStops>(text, end) && text[0] == '%' && has_slot_after(slot, array_end)))
-        return false;
-    write_fresh_spec(slot);
-    const char *r = parse_plain_spec<kEndStops>(slot, text, end);
-    if (r == nullptr)
-        return false;
-    const char *next = r + 1;
-    slot->length = static_cast<int16_t>(next - text); // `offset` is 0
-    if (next < end) {
-        resume = next;
-        return false;
-    }
-    slot[1] = vel_spec_rec{};
-    handle->spec_next = slot + 2;
-    return true;
 }
 
 } // namespace
