@@ -22,7 +22,7 @@
 namespace {
 
 // The tool's rule for the message of each kind.
-std::string_view rule_of(vel::problem_kind kind) {
+std::string_view expected_rule(vel::problem_kind kind) {
     using k = vel::problem_kind;
     switch (kind) {
     case k::too_long:
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const vel::problem &problem = problems[k];
             const Diagnostic &r = parsed.diagnostics[k];
             const std::string_view rule = rule_for_message(r.message).id;
-            FUZZ_CHECK(rule == rule_of(problem.kind));
+            FUZZ_CHECK(rule == expected_rule(problem.kind));
             const ByteRange p = r.piece;
             if (p.begin < 0) {
                 // The whole string: the length and record limits only.

@@ -89,58 +89,72 @@ constexpr word_end_classes make_word_end_classes() noexcept {
 
 inline constexpr word_end_classes word_ends = make_word_end_classes();
 
-// What a byte of a conversion means to the quick reading of a format text
-// (see quick_spec_list): any byte of another class leaves the conversion to
-// the general reading.  Plain are the flags and the length letters, whose
-// counts no problem depends on, and the blank and '+', which a conversion
-// passes over.
-enum class quick_byte : std::uint8_t { other, conversion, digit, dot, plain };
+// The checker keeps no spec list: a cursor over two slots stands for the
+// library's spec array, so that the record a list writes last before its
+// terminator stays readable after it.  It counts its place as the library's
+// cursor would, which is all the room rule needs.
+struct ring_slot {
+    vel_spec_rec *ring;
+    std::ptrdiff_t index;
 
-struct quick_classes {
-    quick_byte kind[256];
+    constexpr vel_spec_rec &operator*() const noexcept {
+        return ring[index & 1];
+    }
+    constexpr vel_spec_rec *operator->() const noexcept {
+        return &ring[index & 1];
+    }
+    constexpr vel_spec_rec &operator[](std::ptrdiff_t k) const noexcept {
+        return ring[(index + k) & 1];
+    }
+    constexpr ring_slot &operator++() noexcept {
+        ++index;
+        return *this;
+    }
+    constexpr ring_slot operator++(int) noexcept {
+        ring_slot before = *this;
+        ++index;
+        return before;
+    }
+    constexpr ring_slot operator+(std::ptrdiff_t k) const noexcept {
+        return {ring, index + k};
+    }
+    constexpr std::ptrdiff_t operator-(const ring_slot &other) const noexcept {
+        return index - other.index;
+    }
+    constexpr bool operator<(const ring_slot &other) const noexcept {
+        return index < other.index;
+    }
 };
 
-constexpr quick_classes make_quick_classes() noexcept {
-    quick_classes t{};
-    for (unsigned c = 0; c < 256; c++) {
-        switch (spec_class.kind[c]) {
-        case spec_byte::conversion:
-            t.kind[c] = quick_byte::conversion;
-            break;
-        case spec_byte::digit:
-            t.kind[c] = quick_byte::digit;
-            break;
-        case spec_byte::dot:
-            t.kind[c] = quick_byte::dot;
-            break;
-        case spec_byte::left:
-        case spec_byte::alt:
-        case spec_byte::h:
-        case spec_byte::j:
-        case spec_byte::l:
-        case spec_byte::q:
-        case spec_byte::t:
-        case spec_byte::z:
-            t.kind[c] = quick_byte::plain;
-            break;
-        default:
-            break;
+// The checker's scan policy for the grammar: plain loops over the bytes,
+// which a compiler evaluates in few steps, and the two slots.  The checker
+// reads the spec lists of fields alone, whose texts end at the '}' or '/'
+// that closes them.
+struct constant_scan {
+    template <bool kEndStops>
+    static constexpr const char *run_stop(const char *, const char *p, const char *end) noexcept {
+        if constexpr (kEndStops) {
+            while (!grammar::spec_run_stops.on[static_cast<unsigned char>(*p)])
+                p++;
+        } else {
+            while (p < end && *p != '%' && *p != '\\')
+                p++;
         }
+        return p;
     }
-    t.kind[std::uint8_t{' '}] = t.kind[std::uint8_t{'+'}] = quick_byte::plain;
-    return t;
-}
+    static constexpr void write_fresh(ring_slot slot) noexcept {
+        *slot = grammar::fresh_spec;
+    }
+    static constexpr bool has_slot_after(ring_slot slot, ring_slot array_end) noexcept {
+        return array_end - slot > 1;
+    }
+};
 
-static_assert(spec_class.kind[std::uint8_t{' '}] == spec_byte::skip &&
-              spec_class.kind[std::uint8_t{'+'}] == spec_byte::skip);
-
-inline constexpr quick_classes quick_class = make_quick_classes();
-
-// The bytes that end a stretch of literal text, and of a field's content or
-// format text (the scans at run time look them up; at compile time a few
-// comparisons cost the compiler less).
+// The bytes that end a stretch of literal text, of a field's content (the
+// '%' too, which the name checks look for), and of its format text.
 inline constexpr std::uint8_t kTextStop = 1;
 inline constexpr std::uint8_t kPartStop = 2;
+inline constexpr std::uint8_t kFormatStop = 4;
 
 struct stop_classes {
     std::uint8_t bits[256];
@@ -150,7 +164,8 @@ constexpr stop_classes make_stop_classes() noexcept {
     stop_classes t{};
     t.bits[std::uint8_t{'{'}] = t.bits[std::uint8_t{'\n'}] = kTextStop;
     t.bits[std::uint8_t{'}'}] = t.bits[std::uint8_t{'/'}] = t.bits[std::uint8_t{'\\'}] =
-        t.bits[std::uint8_t{'%'}] = kPartStop;
+        kPartStop | kFormatStop;
+    t.bits[std::uint8_t{'%'}] = kPartStop;
     return t;
 }
 
@@ -285,16 +300,9 @@ template <class Visit> class reading {
                 if (p == kFailed)
                     return false;
             } else {
-                if (std::is_constant_evaluated()) {
-                    for (; p < n; p++) {
-                        const char b = s[p];
-                        if (b == '{' || b == '\n')
-                            break;
-                    }
-                } else {
-                    while (p < n &&
-                           (scan_stops.bits[static_cast<unsigned char>(s[p])] & kTextStop) == 0)
-                        p++;
+                for (;
+                     p < n && (scan_stops.bits[static_cast<unsigned char>(s[p])] & kTextStop) == 0;
+                     p++) {
                 }
             }
             if (numbered_)
@@ -337,16 +345,18 @@ template <class Visit> class reading {
         return !p.fails;
     }
 
+    // Each loop over bytes below is written with a body of one statement:
+    // a compiler evaluating the reading counts each statement as a step, and
+    // clang stops at about a million of them.
     constexpr void count_caps() noexcept {
         const char *const s = s_;
         const std::size_t n = n_;
-        std::size_t b = 1;
-        std::size_t a = 0;
-        for (std::size_t i = 0; i < n; i++) {
-            const char c = s[i];
-            b += c == '{' || c == '\n';
-            a += c == '%';
-        }
+        // The '{' and newline bytes in the low half, the '%' in the high.
+        std::uint64_t counts = 0;
+        for (std::size_t i = 0; i < n; i++)
+            counts += s[i] == '{' || s[i] == '\n' ? 1 : s[i] == '%' ? std::uint64_t{1} << 32 : 0;
+        const std::size_t b = 1 + static_cast<std::size_t>(counts & 0xffffffff);
+        const std::size_t a = static_cast<std::size_t>(counts >> 32);
         field_cap_ = 2 * b + 1 < VEL_MAX_RECORDS ? 2 * b + 1 : VEL_MAX_RECORDS;
         spec_cap_ = 2 * b + 2 * a + 3 < VEL_MAX_RECORDS ? 2 * b + 2 * a + 3 : VEL_MAX_RECORDS;
     }
@@ -493,16 +503,9 @@ template <class Visit> class reading {
         if ((p < n ? s[p] : '\0') == '/') {
             f.has_format = true;
             f.format = p + 1;
-            // Most format texts are read whole by the quick reading; any
-            // other is found by its end first and read after the '}', as
-            // the library reads it.
-            p = spec_cap_ == kNoCap ? quick_spec_list(f, list) : kFailed;
-            if (p == kFailed) {
-                list = -3;
-                p = part(f.format, brace, nullptr);
-                if (p == kFailed)
-                    return kFailed;
-            }
+            p = part(f.format, brace, nullptr);
+            if (p == kFailed)
+                return kFailed;
             f.format_length = p - f.format;
             if ((p < n ? s[p] : '\0') == '/') {
                 // The encoding format runs to the '}'; backslashes are plain.
@@ -522,21 +525,12 @@ template <class Visit> class reading {
         f.end = p + 1;
 
         if (f.has_format) {
-            if (list == -3)
-                list = spec_list(f, f.format, f.format + f.format_length);
+            list = spec_list(f, s + f.format, s + f.format + f.format_length);
             if (list == -1)
                 return kFailed;
         } else if ((f.content_length > 0 || (bits & VEL_MOD_ARGUMENT) != 0) &&
                    role_takes_default_format(static_cast<unsigned char>(f.role))) {
-            // The default format "%s": one conversion and its terminator.
-            if (room(spec_used_)) {
-                spec_used_ += 2;
-                list = 1;
-                f.conv = 's';
-                f.zero_pad = false;
-            } else {
-                list = -2;
-            }
+            list = spec_list(f, grammar::default_format, grammar::default_format + 2);
         }
         if (list == -2 && specless_ == kNoCap) {
             specless_ = brace;
@@ -556,20 +550,12 @@ template <class Visit> class reading {
         const char *const s = s_;
         const std::size_t n = n_;
         std::size_t q = from;
+        // A format text's scan passes its '%' bytes by.
+        const std::uint8_t stops = percent != nullptr ? kPartStop : kFormatStop;
         for (;;) {
-            char c = '\0';
-            if (std::is_constant_evaluated()) {
-                for (; q < n; q++) {
-                    c = s[q];
-                    if (c == '}' || c == '/' || c == '\\' || c == '%')
-                        break;
-                }
-            } else {
-                while (q < n &&
-                       (scan_stops.bits[static_cast<unsigned char>(s[q])] & kPartStop) == 0)
-                    q++;
-                c = q < n ? s[q] : '\0';
+            for (; q < n && (scan_stops.bits[static_cast<unsigned char>(s[q])] & stops) == 0; q++) {
             }
+            const char c = q < n ? s[q] : '\0';
             if (q >= n || c == '}' || c == '/')
                 return q;
             if (c == '%') {
@@ -588,150 +574,31 @@ template <class Visit> class reading {
         }
     }
 
-    // Reads the format text of `f` from its start to its end, as spec_list
-    // would, when it takes the common shapes only: literal text with "%%"
-    // and escapes, and conversions of flags, digits, up to two dots and
-    // length letters ended by a conversion character.  Such a text draws no
-    // report.  Returns the text's end (its first '}' or '/' that no
-    // backslash escapes, or the string's end) with `list` set to its
-    // records, or kFailed for any other text, which the general reading
-    // then takes from its start.  Only for a string without caps: no room
-    // test can fail.  fuzz_format_check holds both readings to the library.
-    constexpr std::size_t quick_spec_list(field_parts &f, int &list) const noexcept {
-        const char *const s = s_;
-        const std::size_t n = n_;
-        int k = 0;
-        std::size_t p = f.format;
-        bool run_open = false;
-        for (;;) {
-            if (p >= n)
-                return kFailed;
-            const char c = s[p];
-            if (c == '}' || c == '/')
-                break;
-            if (c == '\\') {
-                if (p + 1 >= n)
-                    return kFailed;
-                run_open = true;
-                p += 2;
-                continue;
-            }
-            if (c != '%') {
-                run_open = true;
-                p++;
-                continue;
-            }
-            if (p + 1 < n && s[p + 1] == '%') {
-                run_open = true;
-                p += 2;
-                continue;
-            }
-            if (run_open) {
-                k++;
-                f.conv = '+';
-                f.zero_pad = false;
-                run_open = false;
-            }
-            // A conversion of the common shape, else the general reading.
-            std::size_t i = p + 1;
-            int dots = 0;
-            bool first_digit = true;
-            f.zero_pad = false;
-            for (;; i++) {
-                if (i >= n)
-                    return kFailed;
-                const char b = s[i];
-                const quick_byte kind = quick_class.kind[static_cast<unsigned char>(b)];
-                if (kind == quick_byte::conversion) {
-                    f.conv = b;
-                    break;
-                }
-                if (kind == quick_byte::digit) {
-                    if (first_digit) {
-                        f.zero_pad = b == '0';
-                        first_digit = false;
-                    }
-                } else if (kind == quick_byte::dot && dots < 2) {
-                    dots++;
-                } else if (kind != quick_byte::plain) {
-                    return kFailed;
-                }
-            }
-            k++;
-            p = i + 1;
-        }
-        if (run_open) {
-            k++;
-            f.conv = '+';
-            f.zero_pad = false;
-        }
-        list = k;
-        return p;
+    // The cursor's end: the spec array's cap, or for a string too short to
+    // reach it a place no list reaches.
+    constexpr ring_slot slots_end() noexcept {
+        return {ring_, spec_cap_ == kNoCap ? std::ptrdiff_t{1} << 30
+                                           : static_cast<std::ptrdiff_t>(spec_cap_)};
     }
 
-    // Whether the spec array has a slot for a record at `slot` and one
-    // after it, for the terminator.
-    constexpr bool room(std::size_t slot) const noexcept {
-        return spec_cap_ == kNoCap || slot + 1 < spec_cap_;
-    }
-
-    // Reads the format text [from, to) of field `f` as the library's spec
-    // list parser does: the number of records, -2 when the spec array has no
-    // room for them, -1 when a conversion fails the parse.  The byte at `to`
-    // is the '}' or '/' that closes the text.
-    constexpr int spec_list(field_parts &f, std::size_t from, std::size_t to) {
-        const char *const s = s_;
-        const std::size_t base = spec_used_;
-        if (from == to) {
-            if (!(spec_cap_ == kNoCap || base < spec_cap_))
-                return -2;
-            spec_used_ = base + 1;
-            return 0;
+    // Reads the spec list of the format text [text, end) of `f` with the
+    // grammar, as the library does: the number of records, -2 when the
+    // spec array has no room for them, -1 when a conversion fails the parse
+    // or the visitor stopped.  The byte at `end` is the '}' or '/' that
+    // closes the text.  `f` takes the first record's conversion and
+    // padding, which the int-group checks read when it is the only one.
+    constexpr int spec_list(field_parts &f, const char *text, const char *end) {
+        conversion_sink sink{*this, f.brace};
+        ring_slot next{ring_, static_cast<std::ptrdiff_t>(spec_used_)};
+        const ring_slot first = next;
+        const int list =
+            grammar::field_spec_list<constant_scan>(sink, next, text, end, s_, slots_end());
+        if (list >= 0) {
+            spec_used_ = static_cast<std::size_t>(next.index);
+            f.conv = static_cast<char>(first->conv);
+            f.zero_pad = first->zero_pad == 1;
         }
-        std::size_t k = 0;      // records written
-        std::size_t run = from; // where the open literal run begins
-        std::size_t p = from;
-        while (p < to) {
-            const char c = s[p];
-            if (c == '\\') {
-                p += p + 1 < to ? 2 : 1;
-                continue;
-            }
-            if (c != '%') {
-                p++;
-                continue;
-            }
-            const bool run_open = run != p;
-            if (p + 1 < to && s[p + 1] == '%') {
-                if (!run_open)
-                    run = p + 1;
-                p += 2;
-                continue;
-            }
-            if (run_open) {
-                if (!room(base + k))
-                    return -2;
-                k++;
-                f.conv = '+';
-                f.zero_pad = false;
-            }
-            if (!room(base + k))
-                return -2;
-            k++;
-            const std::size_t r = conversion(f, p, to);
-            if (r == kFailed)
-                return -1;
-            p = run = r + 1;
-        }
-        if (run < to) {
-            if (!room(base + k))
-                return -2;
-            k++;
-            f.conv = '+';
-            f.zero_pad = false;
-        }
-        spec_used_ = base + k + 1;
-        return static_cast<int>(k);
+        return list;
     }
 
     // The grammar's sink for one conversion of the field whose '{' is at
@@ -749,24 +616,6 @@ template <class Visit> class reading {
                             static_cast<std::size_t>(last - fault.percent + 1), brace);
         }
     };
-
-    // Reads the conversion whose '%' is at `percent` in the format text of
-    // `f`, which ends at `to`, with the grammar.  Returns the offset of its
-    // last byte (its conversion character, or `to`), or kFailed when it was
-    // rejected or the visitor stopped.
-    constexpr std::size_t conversion(field_parts &f, std::size_t percent, std::size_t to) {
-        const char *const s = s_;
-        conversion_sink sink{*this, f.brace};
-        vel_spec_rec spec = grammar::fresh_spec;
-        bool ends_list = false;
-        const char *last =
-            grammar::read_conversion(sink, spec, s + f.format, s + percent, s + to, ends_list);
-        if (last == nullptr)
-            return kFailed;
-        f.conv = static_cast<char>(spec.conv);
-        f.zero_pad = spec.zero_pad == 1;
-        return static_cast<std::size_t>(last - s);
-    }
 
     // The field checks, in the library's order; false when the parse fails.
     constexpr bool checks(const field_parts &f) {
@@ -906,6 +755,7 @@ template <class Visit> class reading {
     std::size_t spec_used_ = 0;
     std::size_t specless_ = kNoCap; // the first field without room for its specs
     std::size_t specless_length_ = 0;
+    vel_spec_rec ring_[2] = {};
     bool numbered_ = false;
     std::uint64_t used_ = 0;             // numbers 1 to 64 taken so far
     numbered_record reused_{0, 0, 0, 0}; // number 0: none
@@ -1007,6 +857,20 @@ constexpr void refuse(const problem &p) noexcept {
     }
 }
 
+// The length of a zero-terminated string.  clang's builtin costs it no step
+// per byte, where the standard library's constexpr loop costs three (g++
+// evaluates the builtin on literals alone).
+constexpr std::size_t string_length(const char *s) noexcept {
+#if defined(__clang__)
+    return __builtin_strlen(s);
+#else
+    std::size_t n = 0;
+    for (; s[n] != '\0'; n++) {
+    }
+    return n;
+#endif
+}
+
 // The first problem that refuses a string under `flags`: any error, and
 // warnings too when the flags ask for the style checks.
 // `s` holds `n` bytes before its zero byte.
@@ -1087,7 +951,7 @@ template <unsigned Flags> class basic_checked {
     static constexpr unsigned flags = Flags;
 
     consteval basic_checked(const char *s) noexcept : str_(s) {
-        const problem p = detail::first_refusal(s, std::char_traits<char>::length(s), Flags);
+        const problem p = detail::first_refusal(s, detail::string_length(s), Flags);
         detail::refuse(p);
     }
     // The view's text must be followed by a zero byte, as a literal's is:
@@ -1096,8 +960,7 @@ template <unsigned Flags> class basic_checked {
     consteval basic_checked(std::string_view s) noexcept : str_(s.data()) {
         if (s.data()[s.size()] != '\0')
             format_error::view_not_zero_terminated(s.size(), 1);
-        const problem p =
-            detail::first_refusal(s.data(), std::char_traits<char>::length(s.data()), Flags);
+        const problem p = detail::first_refusal(s.data(), detail::string_length(s.data()), Flags);
         detail::refuse(p);
     }
     constexpr basic_checked(runtime_format s) noexcept : str_(s.c_str()) {}

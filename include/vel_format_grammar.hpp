@@ -276,6 +276,9 @@ constexpr const char *read_conversion(Sink &sink, vel_spec_rec &spec, const char
 
 /* ---- Spec lists ---- */
 
+// The format text of a field that has none and whose role takes one.
+inline constexpr char default_format[] = "%s";
+
 // One flag per byte value.
 struct byte_table {
     bool on[256];
@@ -628,7 +631,7 @@ VEL_GRAMMAR_INLINE constexpr int scan_spec_list(Sink &sink, Slot &next, const ch
 // The list of an empty text: its terminator alone, under the room rule.
 template <class Slot> constexpr int write_empty_list(Slot &next, Slot array_end) noexcept {
     const Slot slot = next;
-    if (!(array_end - slot > 0))
+    if (!(slot < array_end))
         return -2;
     *slot = vel_spec_rec{};
     next = slot + 1;
@@ -669,6 +672,32 @@ VEL_GRAMMAR_INLINE constexpr bool read_leading_plain_spec(Slot &next, const char
     slot[1] = vel_spec_rec{};
     next = slot + 2;
     return true;
+}
+
+// The scan of a field's format text that is more than one conversion of the
+// common shape, kept out of line: few fields need it, and inlined into the
+// library's splitter its many live values took the registers of the
+// splitter's own.
+template <class Scan, class Sink, class Slot>
+[[gnu::noinline]] constexpr int scan_field_spec_list(Sink &sink, Slot &next, const char *text,
+                                                     const char *end, const char *lo,
+                                                     Slot array_end, const char *resume) {
+    return scan_spec_list<true, false, true, Scan>(sink, next, text, end, lo, array_end, resume);
+}
+
+// The whole spec list of a field's format text [text, end), whose end is the
+// '}' or '/' that closes it, so that an empty text shows no '%' to the first
+// test: a first conversion of the common shape that is the whole text, then
+// the empty text, then the scan.  `lo` is the string's start.
+template <class Scan, class Sink, class Slot>
+VEL_GRAMMAR_INLINE constexpr int field_spec_list(Sink &sink, Slot &next, const char *text,
+                                                 const char *end, const char *lo, Slot array_end) {
+    const char *resume = nullptr;
+    if (read_leading_plain_spec<true, Scan>(next, text, end, array_end, resume))
+        return 1;
+    if (!(text < end))
+        return write_empty_list(next, array_end);
+    return scan_field_spec_list<Scan>(sink, next, text, end, lo, array_end, resume);
 }
 
 } // namespace vel::grammar

@@ -24,7 +24,10 @@
 
 /* ---- Parse frame: records ---- */
 
-extern "C" const char vel_default_format[] = "%s";
+// The grammar's default format text, exported.
+extern "C" const char vel_default_format[] = {vel::grammar::default_format[0],
+                                              vel::grammar::default_format[1], '\0'};
+static_assert(sizeof vel_default_format == sizeof vel::grammar::default_format);
 
 namespace {
 
@@ -1307,31 +1310,14 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
                                                                          end, array_end, resume);
 }
 
-// The scan of a field's format text that is more than one conversion of the
-// common shape, kept out of line: few fields need it, and inlined into the
-// splitter its many live values took the registers of the splitter's own.
-__attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, const char *text,
-                                                   const char *end, const char *format,
-                                                   vel_spec_rec *array_end, const char *resume) {
-    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
-}
-
-// A whole spec list within a field: a first conversion of the common shape
-// that is the whole text, then the empty text, then the scan.  The text ends
-// at a stop byte, so that an empty text shows no '%' to the first test.
-//
-// Fast path: read_leading_plain_spec, proven against the general parser by
-// fuzz_spec_paths like the scan's own use of the common-shape reader.
+// A whole spec list within a field, by the grammar.
 __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle *handle,
                                                                 const char *text, const char *end,
                                                                 const char *format,
                                                                 vel_spec_rec *array_end) {
-    const char *resume = nullptr;
-    if (read_leading_plain_spec<true>(handle, text, end, array_end, resume))
-        return 1;
-    if (!(text < end))
-        return write_empty_list(handle, array_end);
-    return scan_field_spec_list(handle, text, end, format, array_end, resume);
+    HandleSink sink{handle};
+    return vel::grammar::field_spec_list<LibraryScan>(sink, handle->spec_next, text, end, format,
+                                                      array_end);
 }
 
 // Whether the spec array holds, from the cursor on, a slot for every byte of
