@@ -86,7 +86,7 @@ void compare_conversion(const char *text, const char *p, const char *end) {
     Reports reports;
     reports.attach(h);
     bool ends_list = false;
-    HandleSink sink{&h};
+    SpecListSink sink{&h};
     FUZZ_CHECK(vel::grammar::read_conversion(sink, general, text, p, end, ends_list) == r);
     FUZZ_CHECK(!ends_list && reports.lines.empty());
     FUZZ_CHECK(same_spec(plain, general));

@@ -89,67 +89,6 @@ constexpr word_end_classes make_word_end_classes() noexcept {
 
 inline constexpr word_end_classes word_ends = make_word_end_classes();
 
-// The checker keeps no spec list: a cursor over two slots stands for the
-// library's spec array, so that the record a list writes last before its
-// terminator stays readable after it.  It counts its place as the library's
-// cursor would, which is all the room rule needs.
-struct ring_slot {
-    vel_spec_rec *ring;
-    std::ptrdiff_t index;
-
-    constexpr vel_spec_rec &operator*() const noexcept {
-        return ring[index & 1];
-    }
-    constexpr vel_spec_rec *operator->() const noexcept {
-        return &ring[index & 1];
-    }
-    constexpr vel_spec_rec &operator[](std::ptrdiff_t k) const noexcept {
-        return ring[(index + k) & 1];
-    }
-    constexpr ring_slot &operator++() noexcept {
-        ++index;
-        return *this;
-    }
-    constexpr ring_slot operator++(int) noexcept {
-        ring_slot before = *this;
-        ++index;
-        return before;
-    }
-    constexpr ring_slot operator+(std::ptrdiff_t k) const noexcept {
-        return {ring, index + k};
-    }
-    constexpr std::ptrdiff_t operator-(const ring_slot &other) const noexcept {
-        return index - other.index;
-    }
-    constexpr bool operator<(const ring_slot &other) const noexcept {
-        return index < other.index;
-    }
-};
-
-// The checker's scan policy for the grammar: plain loops over the bytes,
-// which a compiler evaluates in few steps, and the two slots.  The checker
-// reads the spec lists of fields alone, whose texts end at the '}' or '/'
-// that closes them.
-struct constant_scan {
-    template <bool kEndStops>
-    static constexpr const char *run_stop(const char *, const char *p, const char *end) noexcept {
-        if constexpr (kEndStops) {
-            while (!grammar::spec_run_stops.on[static_cast<unsigned char>(*p)])
-                p++;
-        } else {
-            while (p < end && *p != '%' && *p != '\\')
-                p++;
-        }
-        return p;
-    }
-    static constexpr void write_fresh(ring_slot slot) noexcept {
-        *slot = grammar::fresh_spec;
-    }
-    static constexpr bool has_slot_after(ring_slot slot, ring_slot array_end) noexcept {
-        return array_end - slot > 1;
-    }
-};
-
 // The bytes that end a stretch of literal text, of a field's content (the
 // '%' too, which the name checks look for), and of its format text.
 inline constexpr std::uint8_t kTextStop = 1;
@@ -252,6 +191,75 @@ constexpr word_meaning look_up_word(const char *s, std::size_t from, std::size_t
     }
     return {};
 }
+
+// The checker keeps no spec list: a cursor over two slots stands for the
+// library's spec array, so that the record a list writes last before its
+// terminator stays readable after it.  It counts its place as the library's
+// cursor would, which is all the room rule needs.
+struct ring_slot {
+    vel_spec_rec *ring;
+    std::ptrdiff_t index;
+
+    constexpr vel_spec_rec &operator*() const noexcept {
+        return ring[index & 1];
+    }
+    constexpr vel_spec_rec *operator->() const noexcept {
+        return &ring[index & 1];
+    }
+    constexpr vel_spec_rec &operator[](std::ptrdiff_t k) const noexcept {
+        return ring[(index + k) & 1];
+    }
+    constexpr ring_slot &operator++() noexcept {
+        ++index;
+        return *this;
+    }
+    constexpr ring_slot operator++(int) noexcept {
+        ring_slot before = *this;
+        ++index;
+        return before;
+    }
+    constexpr ring_slot operator+(std::ptrdiff_t k) const noexcept {
+        return {ring, index + k};
+    }
+    constexpr std::ptrdiff_t operator-(const ring_slot &other) const noexcept {
+        return index - other.index;
+    }
+    constexpr bool operator<(const ring_slot &other) const noexcept {
+        return index < other.index;
+    }
+};
+
+// The checker's scan policy for the grammar: the string's bytes within its
+// length, plain loops over them, which a compiler evaluates in few steps,
+// and the two slots.  The checker
+// reads the spec lists of fields alone, whose texts end at the '}' or '/'
+// that closes them.
+struct constant_scan {
+    template <bool kEndStops>
+    static constexpr const char *run_stop(const char *, const char *p, const char *end) noexcept {
+        if constexpr (kEndStops) {
+            while (!grammar::spec_run_stops.on[static_cast<unsigned char>(*p)])
+                p++;
+        } else {
+            while (p < end && *p != '%' && *p != '\\')
+                p++;
+        }
+        return p;
+    }
+    static constexpr unsigned char at(const char *p, const char *end) noexcept {
+        return p < end ? static_cast<unsigned char>(*p) : 0;
+    }
+    static constexpr grammar::word_meaning look_up_word(const char *word, std::size_t n) noexcept {
+        const word_meaning m = detail::look_up_word(word, 0, n);
+        return {static_cast<unsigned char>(m.role), m.bit};
+    }
+    static constexpr void write_fresh(ring_slot slot) noexcept {
+        *slot = grammar::fresh_spec;
+    }
+    static constexpr bool has_slot_after(ring_slot slot, ring_slot array_end) noexcept {
+        return array_end - slot > 1;
+    }
+};
 
 // The library sizes its arrays from the string before it reads it:
 // b = 1 + the '{' and newline bytes, a = the '%' bytes; 2b + 1 field
@@ -424,63 +432,16 @@ template <class Visit> class reading {
         const std::size_t n = n_;
         field_parts f{};
         f.brace = brace;
-        std::size_t d = brace + 1;
-        std::uint8_t number = 0; // descriptor numbers count modulo 256
-        char role = '\0';
-        std::uint64_t bits = 0;
-        for (;;) {
-            const char c = (d < n ? s[d] : '\0');
-            const auto b = static_cast<unsigned char>(c);
-            const descriptor_byte kind = descriptor_class.kind[b];
-            if (kind == descriptor_byte::end)
-                break;
-            if (kind == descriptor_byte::backslash) {
-                if (((d + 1) < n ? s[d + 1] : '\0') == '\0') {
-                    report(problem_kind::descriptor_backslash_at_end, d, 1, brace);
-                    return kFailed;
-                }
-                d += 2; // the escaped byte means nothing
-                continue;
-            }
-            if (kind == descriptor_byte::comma) {
-                // A long word runs to the next ',', '/', ':', '}' or the end.
-                const std::size_t w = d + 1;
-                std::size_t q = w;
-                while (q < n && !word_ends.on[static_cast<unsigned char>(s[q])])
-                    q++;
-                if (q > w) {
-                    const word_meaning m = look_up_word(s, w, q);
-                    if (m.role != '\0')
-                        role = m.role;
-                    else if (m.bit != 0)
-                        bits |= m.bit;
-                    else if (!report(problem_kind::unknown_keyword, w, q - w, brace))
-                        return kFailed;
-                }
-                d = q;
-                continue;
-            }
-            if (kind == descriptor_byte::digit) {
-                number = static_cast<std::uint8_t>(number * 10 + (c - '0'));
-            } else if (kind == descriptor_byte::role) {
-                if (role != '\0') {
-                    report(problem_kind::multiple_types, d, 1, brace);
-                    return kFailed;
-                }
-                role = c;
-            } else if (kind == descriptor_byte::letter) {
-                bits |= descriptor_class.bit[b];
-            } else if (!report(problem_kind::unknown_modifier, d, 1, brace)) {
-                return kFailed;
-            }
-            if ((role == 'N' || role == 'U') && (bits & kColon) != 0) {
-                bits &= ~kColon;
-                if (!report(problem_kind::colon_on_note_or_units, d, 1, brace))
-                    return kFailed;
-            }
-            d++;
-        }
-        f.role = role != '\0' ? role : 'V';
+        vel_field_rec rec{};
+        record_sink sink{*this, brace};
+        const char *after =
+            grammar::read_descriptor_bytes<constant_scan>(sink, s + brace + 1, s + n, rec);
+        if (after == nullptr)
+            return kFailed;
+        const auto d = static_cast<std::size_t>(after - s);
+        const std::uint8_t number = static_cast<std::uint8_t>(rec.number);
+        const std::uint64_t bits = rec.flags;
+        f.role = static_cast<char>(rec.role);
         f.bits = bits;
         given = number;
         if (number != 0 && !numbered_) {
@@ -588,7 +549,7 @@ template <class Visit> class reading {
     // closes the text.  `f` takes the first record's conversion and
     // padding, which the int-group checks read when it is the only one.
     constexpr int spec_list(field_parts &f, const char *text, const char *end) {
-        conversion_sink sink{*this, f.brace};
+        record_sink sink{*this, f.brace};
         ring_slot next{ring_, static_cast<std::ptrdiff_t>(spec_used_)};
         const ring_slot first = next;
         const int list =
@@ -601,19 +562,23 @@ template <class Visit> class reading {
         return list;
     }
 
-    // The grammar's sink for one conversion of the field whose '{' is at
-    // `brace`: a problem's piece runs from the '%' through the byte that
-    // ends the conversion, or through the byte at fault.
-    struct conversion_sink {
+    // The grammar's sink for the record whose first byte is at `record`:
+    // a problem's piece is the grammar's, a conversion's runs from its '%'
+    // through the byte that ends it, or through the byte at fault.
+    struct record_sink {
         reading &r;
-        std::size_t brace;
+        std::size_t record;
 
+        constexpr bool problem(const grammar::fault &fault) {
+            return r.report(fault.kind, static_cast<std::size_t>(fault.piece - r.s_), fault.length,
+                            record, fault.value);
+        }
         constexpr bool conversion_problem(const grammar::conversion_fault &fault) {
             const char *last = fault.last != nullptr
                                    ? fault.last
                                    : grammar::conversion_end(fault.before, fault.end);
             return r.report(fault.kind, static_cast<std::size_t>(fault.percent - r.s_),
-                            static_cast<std::size_t>(last - fault.percent + 1), brace);
+                            static_cast<std::size_t>(last - fault.percent + 1), record);
         }
     };
 

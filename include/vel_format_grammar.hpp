@@ -37,6 +37,148 @@
 
 namespace vel::grammar {
 
+/* ---- Problems ---- */
+
+// A problem as the grammar hands it to its sink: its kind and the piece of
+// the string it is about.  Conversions have their own (conversion_fault).
+struct fault {
+    problem_kind kind;
+    const char *piece;                    // the bytes at fault
+    std::size_t length;                   //   and how many
+    std::uint32_t value = 0;              // the reused number, the int-group conversion
+    const vel_field_rec *field = nullptr; // the field, for the checks' messages
+};
+
+// Hands a problem to the sink: whether the reading goes on.  A problem that
+// fails the parse ends the reading whatever the sink says.
+template <class Sink> constexpr bool report(Sink &sink, const fault &f) {
+    const bool goes_on = sink.problem(f);
+    return goes_on && !fails_parse(f.kind);
+}
+
+/* ---- Descriptors ---- */
+
+// What each byte of a descriptor means: the vocabulary's classes.
+inline constexpr detail::descriptor_classes descriptor_class = detail::make_descriptor_classes();
+
+// The readers below take from their scan policy `Scan`:
+//   Scan::at(p, end)  the byte at `p`, or the zero byte at or past `end`,
+//       the string's end (a reader of a zero-terminated string may ignore
+//       `end`: it reads no further than the zero byte);
+//   Scan::look_up_word(word, n)  what the long word of `n` bytes names, the
+//       white space around it dropped: a word_meaning.
+
+// What a descriptor's long word names: a role, else a modifier bit, else
+// nothing (both 0).
+struct word_meaning {
+    std::uint64_t role;
+    std::uint64_t modifier;
+};
+
+// Reads the descriptor at `descriptor`, in a string that ends at `end`,
+// byte by byte, with every report of its rules, into the flags, role and
+// number of `rec`.  Returns the position of the byte that ends it, or null
+// when it fails the parse or the sink stops the reading.
+template <class Scan, class Sink>
+constexpr const char *read_descriptor_bytes(Sink &sink, const char *descriptor, const char *end,
+                                            vel_field_rec &rec) {
+    using detail::descriptor_byte;
+    std::uint64_t flags = 0;
+    std::uint32_t role = 0;
+    std::uint8_t number = 0; // descriptor numbers count modulo 256
+    const char *p = descriptor;
+    for (;;) {
+        const unsigned char c = Scan::at(p, end);
+        const descriptor_byte kind = descriptor_class.kind[c];
+        // Every descriptor ends here, most after a byte or two: tested first.
+        if (kind == descriptor_byte::end) {
+            rec.flags = flags;
+            rec.role = role != 0 ? role : 'V';
+            rec.number = number;
+            return p;
+        }
+        // The classes in the order they are met, so that each byte takes
+        // one or two well-predicted branches rather than an indirect jump.
+        if (kind == descriptor_byte::role) {
+            if (role != 0) {
+                report(sink, {problem_kind::multiple_types, p, 1});
+                return nullptr;
+            }
+            role = c;
+        } else if (kind == descriptor_byte::letter) {
+            flags |= descriptor_class.bit[c];
+        } else if (kind == descriptor_byte::digit) {
+            number = static_cast<std::uint8_t>(number * 10 + (c - '0'));
+        } else if (kind == descriptor_byte::comma) {
+            const char *word = p + 1;
+            const char *q = word;
+            while (!detail::ends_long_word(static_cast<char>(Scan::at(q, end))))
+                q++;
+            const auto n = static_cast<std::size_t>(q - word);
+            if (n > 0) {
+                const word_meaning meaning = Scan::look_up_word(word, n);
+                if (meaning.role != 0)
+                    role = static_cast<std::uint32_t>(meaning.role);
+                else if (meaning.modifier != 0)
+                    flags |= meaning.modifier;
+                else if (!report(sink, {problem_kind::unknown_keyword, word, n}))
+                    return nullptr;
+            }
+            p = q; // a comma here starts the next word
+            continue;
+        } else if (kind == descriptor_byte::backslash) {
+            if (Scan::at(p + 1, end) == '\0') {
+                report(sink, {problem_kind::descriptor_backslash_at_end, p, 1});
+                return nullptr;
+            }
+            p += 2; // the escaped byte means nothing, whatever it is
+            continue;
+        } else if (!report(sink, {problem_kind::unknown_modifier, p, 1})) {
+            return nullptr;
+        }
+        // The colon rule, after every byte taken on its own.
+        if ((role == 'N' || role == 'U') && (flags & VEL_MOD_COLON) != 0) {
+            flags &= ~std::uint64_t{VEL_MOD_COLON};
+            if (!report(sink, {problem_kind::colon_on_note_or_units, p, 1}))
+                return nullptr;
+        }
+        p++;
+    }
+}
+
+// A descriptor of letters alone, as nearly all are: an optional role letter,
+// then modifier letters, then the byte that ends every descriptor (the empty
+// descriptor is one such).  Taken whole: its end, or null when it is not of
+// that shape or the colon rule would report, for read_descriptor_bytes to
+// read instead.
+//
+// Fast path: fuzz_field_paths proves that it agrees with
+// read_descriptor_bytes.
+template <class Scan>
+VEL_GRAMMAR_INLINE constexpr const char *read_letter_descriptor(const char *p, const char *end,
+                                                                vel_field_rec &rec) noexcept {
+    using detail::descriptor_byte;
+    unsigned char c = Scan::at(p, end);
+    std::uint32_t role = 'V';
+    if (descriptor_class.kind[c] == descriptor_byte::role) {
+        role = c;
+        c = Scan::at(++p, end);
+    }
+    std::uint64_t flags = 0;
+    while (descriptor_class.kind[c] == descriptor_byte::letter) {
+        flags |= descriptor_class.bit[c];
+        c = Scan::at(++p, end);
+    }
+    if (descriptor_class.kind[c] != descriptor_byte::end)
+        return nullptr;
+    if ((flags & VEL_MOD_COLON) != 0 && (role == 'N' || role == 'U'))
+        return nullptr;
+    rec.flags = flags;
+    rec.role = role;
+    rec.number = 0;
+    return p;
+}
+
 /* ---- Conversion specs ---- */
 
 // What each byte of a conversion means: the vocabulary's classes.

@@ -40,8 +40,6 @@ inline int16_t offset16(const char *base, const char *p) {
 
 // The fast paths, defined in their own section after the general paths that
 // they shorten and that they are proven against.
-__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
-                                                                         vel_field_rec *rec);
 
 /* ---- Byte classes: stop tables ---- */
 
@@ -1045,17 +1043,11 @@ inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, c
     return 0;
 }
 
-// What a descriptor's long word names: a role, else a modifier bit, else
-// nothing (both 0).
-struct WordMeaning {
-    uint64_t role;
-    uint64_t modifier;
-};
-
 // Looks a descriptor's long word up as vel_name_lookup would in the role
 // table and then in the modifier table, trimming it once for both.  Kept out
 // of line: long words are rare, and the field splitter's registers are not.
-__attribute__((noinline)) WordMeaning look_up_descriptor_word(const char *word, size_t n) {
+__attribute__((noinline)) vel::grammar::word_meaning look_up_descriptor_word(const char *word,
+                                                                             size_t n) {
     if (!trim_word(word, n))
         return {0, 0};
     if (const uint64_t role = find_name(vel_role_names, &role_name_index, word, n); role != 0)
@@ -1095,84 +1087,133 @@ extern "C" int vel_role_wants_default_format(uint32_t role) {
 
 namespace {
 
-// Reads the descriptor at `descriptor` byte by byte, with every message of
-// its rules, into `rec`.  `numbered` is set when the descriptor gives the
-// field a number other than 0.  Kept out of line: nearly every descriptor is
-// taken whole by read_letter_descriptor, and inlined into the splitter the
-// loop's live values took the registers of the splitter's own.
+// The library's scan policy for the grammar's descriptors: the string's own
+// bytes, which its zero byte ends, and the name tables' lookup.
+struct LibraryBytes {
+    static unsigned char at(const char *p, const char * /*end*/) {
+        return static_cast<unsigned char>(*p);
+    }
+    static vel::grammar::word_meaning look_up_word(const char *word, size_t n) {
+        return look_up_descriptor_word(word, n);
+    }
+};
+
+// The field's text between its braces, as the check messages show it.
+inline const char *field_text(const char *format, const vel_field_rec *rec) {
+    return vel_printable2(format + rec->start, rec->text_len, 1);
+}
+
+// Reports a problem with the text its message shows: the whole string, the
+// field's text, the word at fault, or the numbers of a limit.
+__attribute__((cold, noinline)) void report_fault(vel_parse_handle *handle, const char *format,
+                                                  const vel::grammar::fault &fault) {
+    using kind = vel::problem_kind;
+    switch (fault.kind) {
+    case kind::descriptor_backslash_at_end:
+    case kind::backslash_at_end:
+    case kind::empty_encoding:
+        report_problem(handle, fault.kind);
+        return;
+    case kind::unknown_keyword:
+        report_problem(handle, fault.kind, static_cast<int>(fault.length), fault.piece);
+        return;
+    case kind::field_number_reused:
+        report_problem(handle, fault.kind, fault.value, vel_printable(format));
+        return;
+    case kind::name_too_short:
+        report_problem(handle, fault.kind, VEL_MIN_NAME_LEN, field_text(format, fault.field));
+        return;
+    case kind::int_group_invalid_type:
+        report_problem(handle, fault.kind, static_cast<int>(fault.value),
+                       field_text(format, fault.field));
+        return;
+    case kind::name_starts_with_digit:
+    case kind::name_contains_percent:
+    case kind::name_has_underscore:
+    case kind::name_not_lower_case:
+    case kind::int_group_invalid_format:
+    case kind::int_group_leading_zeroes:
+    case kind::anchor_content_not_width:
+    case kind::anchor_width_and_format:
+    case kind::anchor_format_invalid:
+        report_problem(handle, fault.kind, field_text(format, fault.field));
+        return;
+    case kind::too_long:
+        report_problem(handle, fault.kind, static_cast<size_t>(VEL_MAX_FORMAT_LEN), fault.length);
+        return;
+    case kind::too_many_records:
+    case kind::too_many_specs:
+        report_problem(handle, fault.kind, static_cast<unsigned>(VEL_MAX_RECORDS));
+        return;
+    default:
+        report_problem(handle, fault.kind, vel_printable(format));
+        return;
+    }
+}
+
+// The conversion's text from `before` to the end of its format text, in braces,
+// as the reports about one conversion show it.
+inline const char *spec_copy(const char *before, const char *end) {
+    return vel_printable2(before, static_cast<int32_t>(end - before), 1);
+}
+
+// Reports a conversion's problem with the text its message shows: the
+// format text from its start for the problems that end the conversion at
+// once, else the conversion from the byte before its body.
+__attribute__((cold, noinline)) void
+report_conversion_fault(vel_parse_handle *handle, const vel::grammar::conversion_fault &fault) {
+    switch (fault.kind) {
+    case vel::problem_kind::too_many_dots:
+    case vel::problem_kind::unsupported_format:
+    case vel::problem_kind::missing_format_character:
+        report_problem(handle, fault.kind, fault.text);
+        return;
+    default:
+        report_problem(handle, fault.kind, spec_copy(fault.before, fault.end));
+        return;
+    }
+}
+
+// The grammar's sinks in the library: each problem becomes a report through
+// the handle, and the reading goes on as far as the problem lets it.  A
+// spec list's sink takes its conversions' problems alone; a string's sink
+// also knows the string, whose whole text or fields the messages show.
+struct SpecListSink {
+    vel_parse_handle *handle;
+
+    bool conversion_problem(const vel::grammar::conversion_fault &fault) const {
+        report_conversion_fault(handle, fault);
+        return true;
+    }
+};
+
+struct HandleSink : SpecListSink {
+    const char *format;
+
+    bool problem(const vel::grammar::fault &fault) const {
+        report_fault(handle, format, fault);
+        return true;
+    }
+};
+
+// Reads the descriptor at `descriptor` into `rec`.  `numbered` is set when
+// it gives the field a number other than 0.  The byte reader is kept out of
+// line: nearly every descriptor is taken whole by the letters' fast path,
+// and inlined into the splitter the loop's live values took the registers
+// of the splitter's own.
 __attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *handle,
                                                             const char *format,
                                                             const char *descriptor,
                                                             vel_field_rec *rec, bool &numbered) {
-    uint64_t flags = 0;
-    uint32_t role = 0;
-    uint8_t number = 0; // descriptor numbers count modulo 256
-    const char *p = descriptor;
-    for (;;) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        const DescriptorClass kind = descriptor_tables.kind[c];
-        // Every descriptor ends here, most after a byte or two: tested first.
-        if (kind == DescriptorClass::end) {
-            rec->flags = flags;
-            rec->role = role != 0 ? role : 'V';
-            rec->number = number;
-            if (number != 0)
-                numbered = true;
-            return p;
-        }
-        // The classes in the order they are met, so that each byte takes
-        // one or two well-predicted branches rather than an indirect jump.
-        if (kind == DescriptorClass::role) {
-            if (role != 0) {
-                report_problem(handle, vel::problem_kind::multiple_types, vel_printable(format));
-                return nullptr;
-            }
-            role = c;
-        } else if (kind == DescriptorClass::letter) {
-            flags |= descriptor_tables.bit[c];
-        } else if (kind == DescriptorClass::digit) {
-            number = static_cast<uint8_t>(number * 10 + (c - '0'));
-        } else if (kind == DescriptorClass::comma) {
-            const char *word = p + 1;
-            const char *q = word;
-            while (!vel::detail::ends_long_word(*q))
-                q++;
-            const ssize_t len = q - word;
-            if (len > 0) {
-                const WordMeaning meaning = look_up_descriptor_word(word, static_cast<size_t>(len));
-                if (meaning.role != 0) {
-                    role = static_cast<uint32_t>(meaning.role);
-                } else if (meaning.modifier != 0) {
-                    flags |= meaning.modifier;
-                } else {
-                    report_problem(handle, vel::problem_kind::unknown_keyword,
-                                   static_cast<int>(len), word);
-                }
-            }
-            p = q; // a comma here starts the next word
-            continue;
-        } else if (kind == DescriptorClass::backslash) {
-            if (p[1] == '\0') {
-                report_problem(handle, vel::problem_kind::descriptor_backslash_at_end);
-                return nullptr;
-            }
-            p += 2; // the escaped byte means nothing, whatever it is
-            continue;
-        } else {
-            report_problem(handle, vel::problem_kind::unknown_modifier, vel_printable(format));
-        }
-        // The colon rule, after every byte taken on its own.
-        if ((role == 'N' || role == 'U') && (flags & VEL_MOD_COLON) != 0) {
-            flags &= ~VEL_MOD_COLON;
-            report_problem(handle, vel::problem_kind::colon_on_note_or_units,
-                           vel_printable(format));
-        }
-        p++;
-    }
+    HandleSink sink{{handle}, format};
+    const char *p =
+        vel::grammar::read_descriptor_bytes<LibraryBytes>(sink, descriptor, nullptr, *rec);
+    if (p != nullptr && rec->number != 0)
+        numbered = true;
+    return p;
 }
 
-// The body of vel_parse_roles, inlined into the field splitter.  `numbered`
-// is set when the descriptor gives the field a number other than 0.
+// The body of vel_parse_roles, inlined into the field splitter.
 //
 // Fast path: read_letter_descriptor, unless `kLetters` is false.
 // fuzz_field_paths proves that it agrees with read_descriptor_bytes.
@@ -1181,7 +1222,9 @@ __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
     if (kLetters) {
-        if (const char *after = read_letter_descriptor(descriptor, rec); after != nullptr)
+        if (const char *after =
+                vel::grammar::read_letter_descriptor<LibraryBytes>(descriptor, nullptr, *rec);
+            after != nullptr)
             return after;
     }
     return read_descriptor_bytes(handle, format, descriptor, rec, numbered);
@@ -1207,46 +1250,12 @@ namespace {
 
 using vel::grammar::is_decimal_digit;
 
-// The conversion's text from `before` to the end of its format text, in braces,
-// as the reports about one conversion show it.
-inline const char *spec_copy(const char *before, const char *end) {
-    return vel_printable2(before, static_cast<int32_t>(end - before), 1);
-}
-
-// Reports a conversion's problem with the text its message shows: the
-// format text from its start for the problems that end the conversion at
-// once, else the conversion from the byte before its body.
-__attribute__((cold, noinline)) void
-report_conversion_fault(vel_parse_handle *handle, const vel::grammar::conversion_fault &fault) {
-    switch (fault.kind) {
-    case vel::problem_kind::too_many_dots:
-    case vel::problem_kind::unsupported_format:
-    case vel::problem_kind::missing_format_character:
-        report_problem(handle, fault.kind, fault.text);
-        return;
-    default:
-        report_problem(handle, fault.kind, spec_copy(fault.before, fault.end));
-        return;
-    }
-}
-
-// The grammar's sink in the library: each problem becomes a report through
-// the handle, and the reading goes on as far as the problem lets it.
-struct HandleSink {
-    vel_parse_handle *handle;
-
-    bool conversion_problem(const vel::grammar::conversion_fault &fault) const {
-        report_conversion_fault(handle, fault);
-        return true;
-    }
-};
-
 } // namespace
 
 extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
                                              const char *before, const char *end,
                                              const char *text) {
-    HandleSink sink{handle};
+    SpecListSink sink{handle};
     return vel::grammar::read_spec_body(sink, *spec, text, before, before, end);
 }
 
@@ -1293,7 +1302,7 @@ template <bool kEndStops, bool kAmple = false, bool kPlain = true>
 __attribute__((always_inline)) inline int
 scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, const char *lo,
                vel_spec_rec *array_end, const char *resume) {
-    HandleSink sink{handle};
+    SpecListSink sink{handle};
     return vel::grammar::scan_spec_list<kEndStops, kAmple, kPlain, LibraryScan>(
         sink, handle->spec_next, text, end, lo, array_end, resume);
 }
@@ -1315,7 +1324,7 @@ __attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle
                                                                 const char *text, const char *end,
                                                                 const char *format,
                                                                 vel_spec_rec *array_end) {
-    HandleSink sink{handle};
+    SpecListSink sink{handle};
     return vel::grammar::field_spec_list<LibraryScan>(sink, handle->spec_next, text, end, format,
                                                       array_end);
 }
@@ -1380,46 +1389,11 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
 // writing exactly what the general path writes.  The harness named at each
 // compares the two on the same input.
 
-namespace {
-
-// A descriptor of letters alone, as nearly all are: an optional role letter,
-// then modifier letters, then the byte that ends every descriptor (the empty
-// descriptor is one such).  Taken whole: its end, or null when it is not of
-// that shape or the colon rule would report, for the loop to read instead.
-// Each byte read lies inside the string: the one before it is no zero byte.
-__attribute__((always_inline)) inline const char *read_letter_descriptor(const char *p,
-                                                                         vel_field_rec *rec) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    uint32_t role = 'V';
-    if (descriptor_tables.kind[c] == DescriptorClass::role) {
-        role = c;
-        c = static_cast<unsigned char>(*++p);
-    }
-    uint64_t flags = 0;
-    while (descriptor_tables.kind[c] == DescriptorClass::letter) {
-        flags |= descriptor_tables.bit[c];
-        c = static_cast<unsigned char>(*++p);
-    }
-    if (descriptor_tables.kind[c] != DescriptorClass::end)
-        return nullptr;
-    if ((flags & VEL_MOD_COLON) != 0 && (role == 'N' || role == 'U'))
-        return nullptr;
-    rec->flags = flags;
-    rec->role = role;
-    rec->number = 0;
-    return p;
-}
-
-} // namespace
+namespace {} // namespace
 
 /* ---- Field splitting: field checks ---- */
 
 namespace {
-
-// The field's text between its braces, as the check messages show it.
-inline const char *field_text(const char *format, const vel_field_rec *rec) {
-    return vel_printable2(format + rec->start, rec->text_len, 1);
-}
 
 // The walk over a field name when the style checks are asked for, which is
 // rare: kept out of line so that the plain check below stays small.
