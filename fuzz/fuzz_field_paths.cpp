@@ -110,12 +110,11 @@ void compare_name_checks(const char *format, const vel_field_rec &rec) {
     vel_parse_handle h{};
     Reports plain;
     plain.attach(h);
-    h.flags = VEL_PARSE_CHECK;
-    check_name(&h, format, &rec);
+    HandleSink sink{{&h}, format};
+    vel::grammar::check_name<LibraryScan>(sink, format, rec, false);
     Reports walked;
     walked.attach(h);
-    h.flags = VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE;
-    check_name(&h, format, &rec);
+    vel::grammar::check_name<LibraryScan>(sink, format, rec, true);
     std::vector<std::string> kept;
     for (const std::string &line : walked.lines)
         if (!is_style_warning(line))

@@ -253,6 +253,13 @@ struct constant_scan {
         const word_meaning m = detail::look_up_word(word, 0, n);
         return {static_cast<unsigned char>(m.role), m.bit};
     }
+    template <class Sink>
+    static constexpr int scan_field_specs(Sink &sink, ring_slot &next, const char *text,
+                                          const char *end, const char *lo, ring_slot array_end,
+                                          const char *resume) {
+        return grammar::scan_spec_list<true, false, true, constant_scan>(sink, next, text, end, lo,
+                                                                         array_end, resume);
+    }
     static constexpr void write_fresh(ring_slot slot) noexcept {
         *slot = grammar::fresh_spec;
     }

@@ -50,8 +50,9 @@ struct fault {
 };
 
 // Hands a problem to the sink: whether the reading goes on.  A problem that
-// fails the parse ends the reading whatever the sink says.
-template <class Sink> constexpr bool report(Sink &sink, const fault &f) {
+// fails the parse ends the reading whatever the sink says.  Inlined, so that
+// a sink that always goes on leaves the reader no test of its answer.
+template <class Sink> VEL_GRAMMAR_INLINE constexpr bool report(Sink &sink, const fault &f) {
     const bool goes_on = sink.problem(f);
     return goes_on && !fails_parse(f.kind);
 }
@@ -61,6 +62,10 @@ template <class Sink> constexpr bool report(Sink &sink, const fault &f) {
 // What each byte of a descriptor means: the vocabulary's classes.
 inline constexpr detail::descriptor_classes descriptor_class = detail::make_descriptor_classes();
 
+// A sink is passed by reference, but by value to the readers kept out of
+// line, so that a small sink travels in registers and the library's
+// splitter need not keep one in memory.
+//
 // The readers below take from their scan policy `Scan`:
 //   Scan::at(p, end)  the byte at `p`, or the zero byte at or past `end`,
 //       the string's end (a reader of a zero-terminated string may ignore
@@ -179,6 +184,33 @@ VEL_GRAMMAR_INLINE constexpr const char *read_letter_descriptor(const char *p, c
     return p;
 }
 
+// A field's descriptor: the letters' fast path when `kLetters` is set and
+// it takes the descriptor, else read_descriptor_bytes, kept out of line:
+// nearly every descriptor is of letters, and inlined into the library's
+// splitter the loop's live values took the registers of the splitter's
+// own.  `numbered` is set when the descriptor gives a number other than 0.
+template <class Scan, class Sink>
+[[gnu::noinline]] constexpr const char *read_descriptor_slowly(Sink sink, const char *descriptor,
+                                                               const char *end, vel_field_rec &rec,
+                                                               bool &numbered) {
+    const char *p = read_descriptor_bytes<Scan>(sink, descriptor, end, rec);
+    if (p != nullptr && rec.number != 0)
+        numbered = true;
+    return p;
+}
+
+template <bool kLetters, class Scan, class Sink>
+VEL_GRAMMAR_INLINE constexpr const char *read_descriptor(Sink &sink, const char *descriptor,
+                                                         const char *end, vel_field_rec &rec,
+                                                         bool &numbered) {
+    if constexpr (kLetters) {
+        if (const char *after = read_letter_descriptor<Scan>(descriptor, end, rec);
+            after != nullptr)
+            return after;
+    }
+    return read_descriptor_slowly<Scan>(sink, descriptor, end, rec, numbered);
+}
+
 /* ---- Conversion specs ---- */
 
 // What each byte of a conversion means: the vocabulary's classes.
@@ -232,9 +264,9 @@ constexpr const char *conversion_end(const char *before, const char *end) noexce
 // Hands a conversion's problem to the sink: whether the reading goes on.
 // A problem that fails the parse ends the reading whatever the sink says.
 template <class Sink>
-constexpr bool report_conversion(Sink &sink, problem_kind kind, const char *text,
-                                 const char *percent, const char *before, const char *last,
-                                 const char *end) {
+VEL_GRAMMAR_INLINE constexpr bool report_conversion(Sink &sink, problem_kind kind, const char *text,
+                                                    const char *percent, const char *before,
+                                                    const char *last, const char *end) {
     const bool goes_on =
         sink.conversion_problem(conversion_fault{kind, text, percent, before, last, end});
     return goes_on && !fails_parse(kind);
@@ -816,21 +848,14 @@ VEL_GRAMMAR_INLINE constexpr bool read_leading_plain_spec(Slot &next, const char
     return true;
 }
 
-// The scan of a field's format text that is more than one conversion of the
-// common shape, kept out of line: few fields need it, and inlined into the
-// library's splitter its many live values took the registers of the
-// splitter's own.
-template <class Scan, class Sink, class Slot>
-[[gnu::noinline]] constexpr int scan_field_spec_list(Sink &sink, Slot &next, const char *text,
-                                                     const char *end, const char *lo,
-                                                     Slot array_end, const char *resume) {
-    return scan_spec_list<true, false, true, Scan>(sink, next, text, end, lo, array_end, resume);
-}
-
 // The whole spec list of a field's format text [text, end), whose end is the
 // '}' or '/' that closes it, so that an empty text shows no '%' to the first
 // test: a first conversion of the common shape that is the whole text, then
-// the empty text, then the scan.  `lo` is the string's start.
+// the empty text, then the scan, which the scan policy runs:
+//   Scan::scan_field_specs(sink, next, text, end, lo, array_end, resume)
+//       scan_spec_list<true, false, true, Scan> with those arguments, or a
+//       call that does what it does (the library keeps it out of line).
+// `lo` is the string's start.
 template <class Scan, class Sink, class Slot>
 VEL_GRAMMAR_INLINE constexpr int field_spec_list(Sink &sink, Slot &next, const char *text,
                                                  const char *end, const char *lo, Slot array_end) {
@@ -839,7 +864,316 @@ VEL_GRAMMAR_INLINE constexpr int field_spec_list(Sink &sink, Slot &next, const c
         return 1;
     if (!(text < end))
         return write_empty_list(next, array_end);
-    return scan_field_spec_list<Scan>(sink, next, text, end, lo, array_end, resume);
+    return Scan::scan_field_specs(sink, next, text, end, lo, array_end, resume);
+}
+
+/* ---- Field checks ---- */
+
+// The checks take from their scan policy `Scan` the character classes of
+// the reader (the library asks the current locale, the checker takes the
+// "C" locale's) and a search:
+//   Scan::is_digit(c), Scan::is_upper(c), Scan::is_space(c);
+//   Scan::find_first<Set...>(lo, p, end)  the first byte of the set in
+//       [p, end), or `end`; `lo` is the lowest address it may load from.
+// Each check reads a finished field record `rec` of the string `format`,
+// and returns whether the reading goes on.
+
+// The piece of the int-group checks: the field's own format text, else the
+// whole field from its '{' through its '}'.
+constexpr fault int_group_fault(problem_kind kind, const char *format, const vel_field_rec &rec,
+                                std::uint32_t value = 0) noexcept {
+    if (rec.format >= 0)
+        return {kind, format + rec.format, static_cast<std::size_t>(rec.format_len), value, &rec};
+    return {kind, format + rec.start - 1, static_cast<std::size_t>(rec.end - (rec.start - 1)),
+            value, &rec};
+}
+
+// The walk over a field name when the style checks are asked for, which is
+// rare: kept out of line so that the plain check below stays small.
+template <class Scan, class Sink>
+[[gnu::noinline]] constexpr bool check_name_style(Sink sink, const char *format,
+                                                  const vel_field_rec &rec) {
+    const char *name = format + rec.content;
+    const int n = rec.content_len;
+    const auto length = static_cast<std::size_t>(n);
+    bool percent = false;
+    bool underscore = false;
+    bool upper = false;
+    for (int i = 0; i < n; i++) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '%' && !percent) {
+            percent = true;
+            if (!report(sink, {problem_kind::name_contains_percent, name, length, 0, &rec}))
+                return false;
+        }
+        if (c == '_' && !underscore) {
+            underscore = true;
+            if (!report(sink, {problem_kind::name_has_underscore, name, length, 0, &rec}))
+                return false;
+        }
+        if (Scan::is_upper(c) && !upper) {
+            upper = true;
+            if (!report(sink, {problem_kind::name_not_lower_case, name, length, 0, &rec}))
+                return false;
+        }
+    }
+    if (n < VEL_MIN_NAME_LEN && !percent)
+        return report(sink, {problem_kind::name_too_short, name, length, 0, &rec});
+    return true;
+}
+
+// The name checks of a value field with content.  Without the style checks
+// a name takes one digit test and one search for a percent sign.
+//
+// Fast path: that search in place of the style checks' walk.
+// fuzz_field_paths proves that it reports what the walk reports, less the
+// style warnings.
+template <class Scan, class Sink>
+VEL_GRAMMAR_INLINE constexpr bool check_name(Sink &sink, const char *format,
+                                             const vel_field_rec &rec, bool style) {
+    const char *name = format + rec.content;
+    const int n = rec.content_len;
+    const auto length = static_cast<std::size_t>(n);
+    if (Scan::is_digit(static_cast<unsigned char>(name[0])) &&
+        !report(sink, {problem_kind::name_starts_with_digit, name, length, 0, &rec}))
+        return false;
+    if (style)
+        return check_name_style<Scan>(sink, format, rec);
+    // Only the percent sign is looked for: one search, not a walk.
+    if (Scan::template find_first<'%'>(format, name, name + n) != name + n)
+        return report(sink, {problem_kind::name_contains_percent, name, length, 0, &rec});
+    return true;
+}
+
+// The int-group checks: one conversion, 'd', 'i' or 'u', without leading
+// zeroes.  Kept out of line, as the anchor checks are: few fields need them.
+template <class Sink>
+[[gnu::noinline]] constexpr bool check_int_group(Sink sink, const char *format,
+                                                 const vel_field_rec &rec) {
+    if (rec.spec_count != 1)
+        return report(sink, int_group_fault(problem_kind::int_group_invalid_format, format, rec));
+    const vel_spec_rec &spec = rec.specs[0];
+    if (spec.conv != 'd' && spec.conv != 'i' && spec.conv != 'u')
+        return report(
+            sink, int_group_fault(problem_kind::int_group_invalid_type, format, rec, spec.conv));
+    if (spec.zero_pad == 1)
+        return report(sink, int_group_fault(problem_kind::int_group_leading_zeroes, format, rec));
+    return true;
+}
+
+// True when the anchor's format text is '%d', '%u', or a plain decimal
+// number read to its very end as strtol reads one: white space, an optional
+// sign, at least one digit.  The text is not zero-terminated at `len`, but
+// the byte there is the '/' or '}' that closed it, which ends any such
+// reading.
+template <class Scan> constexpr bool is_anchor_format(const char *text, int len) noexcept {
+    if (len == 2 && text[0] == '%' && (text[1] == 'd' || text[1] == 'u'))
+        return true;
+    const char *p = text;
+    while (Scan::is_space(static_cast<unsigned char>(*p)))
+        p++;
+    if (*p == '+' || *p == '-')
+        p++;
+    const char *digits = p;
+    while (is_decimal_digit(*p))
+        p++;
+    return p > digits && p == text + len;
+}
+
+// The anchor checks: a content of a decimal width, a format of '%d' or
+// '%u' or a number, not both.
+template <class Scan, class Sink>
+[[gnu::noinline]] constexpr bool check_anchor(Sink sink, const char *format,
+                                              const vel_field_rec &rec) {
+    if (rec.content >= 0) {
+        const char *content = format + rec.content;
+        for (int i = content[0] == '-' ? 1 : 0; i < rec.content_len; i++) {
+            if (!Scan::is_digit(static_cast<unsigned char>(content[i]))) {
+                if (!report(sink, {problem_kind::anchor_content_not_width, content,
+                                   static_cast<std::size_t>(rec.content_len), 0, &rec}))
+                    return false;
+                break;
+            }
+        }
+    }
+    if (rec.format >= 0 && rec.format_len > 0) {
+        const char *text = format + rec.format;
+        const auto length = static_cast<std::size_t>(rec.format_len);
+        if (rec.content >= 0 &&
+            !report(sink, {problem_kind::anchor_width_and_format, text, length, 0, &rec}))
+            return false;
+        if (!is_anchor_format<Scan>(text, rec.format_len))
+            return report(sink, {problem_kind::anchor_format_invalid, text, length, 0, &rec});
+    }
+    return true;
+}
+
+// Runs the checks of one finished field; false when the parse fails or the
+// sink stops the reading.  Most fields only pass its tests on role and
+// flags.
+template <class Scan, class Sink>
+VEL_GRAMMAR_INLINE constexpr bool check_field(Sink &sink, const char *format,
+                                              const vel_field_rec &rec, bool style) {
+    if (rec.role == 'V') {
+        if (rec.content >= 0 && !check_name<Scan>(sink, format, rec, style))
+            return false;
+        if ((rec.flags & VEL_MOD_INT_GROUP) != 0 && !check_int_group(sink, format, rec))
+            return false;
+    }
+    if ((rec.role == '[' || rec.role == ']') && !check_anchor<Scan>(sink, format, rec))
+        return false;
+    if ((rec.flags & VEL_MOD_HUMANIZE) != 0 && rec.format < 0) {
+        const char *brace = format + rec.start - 1;
+        return report(sink, {problem_kind::humanize_without_format, brace,
+                             static_cast<std::size_t>(format + rec.end - brace), 0, &rec});
+    }
+    return true;
+}
+
+/* ---- Fields ---- */
+
+// The field reader takes from its scan policy `Scan`, besides what the
+// descriptor and spec list readers take:
+//   Scan::part_state  what one scan of a field's part leaves for the next;
+//   Scan::part_end(sink, format, p, end, state)  where the content or the
+//       format text from `p` ends: at the first '}', '/' or zero byte that
+//       a backslash does not escape, or `end`; null after reporting
+//       backslash_at_end (report_backslash_at_end) for a backslash that
+//       ends the string.
+
+// Reports a backslash at `p` that ends the string within a field's part.
+template <class Sink>
+VEL_GRAMMAR_INLINE constexpr void report_backslash_at_end(Sink &sink, const char *p) {
+    report(sink, {problem_kind::backslash_at_end, p, 1});
+}
+
+// Reads a field's encoding, which starts at `encoding` and ends at the next
+// '}' or at `end`, into `rec`; returns where it ends, or null when the sink
+// stops.  Kept out of line: few fields have one, and its report, after
+// which the parse goes on, would otherwise keep the field's values alive
+// across a call.
+template <class Scan, class Sink>
+[[gnu::noinline]] constexpr const char *read_encoding(Sink sink, const char *format,
+                                                      const char *encoding, const char *end,
+                                                      vel_field_rec &rec) {
+    const char *p = Scan::template find_first<'}'>(format, encoding, end);
+    if (p == encoding) {
+        if (!report(sink, {problem_kind::empty_encoding, encoding - 1, 1}))
+            return nullptr;
+    } else {
+        rec.encoding = static_cast<std::int16_t>(encoding - format);
+        rec.encoding_len = static_cast<std::int16_t>(p - encoding);
+    }
+    return p;
+}
+
+// Reads the spec list of a field: its format text [text, text_end), or the
+// default format when it has none and its role takes one, into the slots
+// from `next`.  Sets the record's list and format members.  Returns false
+// when a conversion fails the parse or the sink stops; `specs_lost`, when
+// given, is set when the list found no room.
+template <class Scan, class Sink, class Slot>
+VEL_GRAMMAR_INLINE constexpr bool
+read_field_specs(Sink &sink, Slot &next, Slot spec_end, const char *format, const char *text,
+                 const char *text_end, vel_field_rec &rec, bool *specs_lost) {
+    // The spec list's records, -2 when it found no room, or kNoList.
+    constexpr int kNoList = -3;
+    int n = kNoList;
+    const Slot first = next;
+    if (text != nullptr) {
+        rec.format = static_cast<std::int16_t>(text - format);
+        rec.format_len = static_cast<std::int16_t>(text_end - text);
+        // A format text ends at the '/' or '}' that closes it (a field cut
+        // short by the string's end has failed before), a byte that stops
+        // every scan.  The scans may load from the string's start.
+        n = field_spec_list<Scan>(sink, next, text, text_end, format, spec_end);
+        if (n == -1)
+            return false;
+    } else if ((rec.content_len > 0 || (rec.flags & VEL_MOD_ARGUMENT) != 0) &&
+               role_takes_default_format(rec.role)) {
+        rec.format = VEL_OFF_DEFAULT;
+        rec.format_len = 2;
+        n = field_spec_list<Scan>(sink, next, default_format, default_format + 2, default_format,
+                                  spec_end);
+    } else {
+        rec.format_len = 0;
+    }
+    if (n < 0) {
+        // -2: no room in the spec array; the field keeps its format text.
+        rec.specs = nullptr;
+        rec.spec_count = 0;
+        if (n == -2 && specs_lost != nullptr)
+            *specs_lost = true;
+    } else {
+        rec.specs = &*first;
+        rec.spec_count = static_cast<std::uint16_t>(n); // at most one a byte: fits
+    }
+    return true;
+}
+
+// Reads the field whose '{' is at `brace`, in the string [format, end),
+// into `rec`, whose parts the caller has marked absent, and its spec list
+// into the slots from the sink's cursor, sink.next(); runs the field checks
+// when the sink's sink.flags() asks for them (VEL_PARSE_CHECK,
+// VEL_PARSE_CHECK_STYLE).  Both are the sink's, read where they are needed,
+// so that nothing holds them meanwhile.  Returns the position
+// after its closing '}', or null when the parse fails or the sink stops.
+// `numbered` is set when the field has a number, and `specs_lost`, when
+// given, when its spec list found no room.
+template <bool kLetters, class Scan, class Sink, class Slot>
+VEL_GRAMMAR_INLINE constexpr const char *
+read_field(Sink &sink, Slot spec_end, const char *format, const char *end, const char *brace,
+           vel_field_rec &rec, bool &numbered, bool *specs_lost) {
+    rec.start = static_cast<std::int16_t>(brace + 1 - format);
+    const char *p = read_descriptor<kLetters, Scan>(sink, brace + 1, end, rec, numbered);
+    if (p == nullptr)
+        return nullptr;
+    if (Scan::at(p, end) != ':') {
+        report(sink, {problem_kind::missing_content, p, Scan::at(p, end) != '\0' ? 1u : 0u});
+        return nullptr;
+    }
+
+    const char *content = p + 1;
+    typename Scan::part_state seen{};
+    p = Scan::part_end(sink, format, content, end, seen);
+    if (p == nullptr)
+        return nullptr;
+    rec.content_len = static_cast<std::int16_t>(p - content);
+    if (p != content)
+        rec.content = static_cast<std::int16_t>(content - format);
+
+    const char *text = nullptr;
+    const char *text_end = nullptr;
+    if (Scan::at(p, end) == '/') {
+        text = p + 1;
+        p = Scan::part_end(sink, format, text, end, seen);
+        if (p == nullptr)
+            return nullptr;
+        text_end = p;
+    }
+
+    rec.encoding_len = 0;
+    if (text != nullptr && Scan::at(p, end) == '/') {
+        p = read_encoding<Scan>(sink, format, p + 1, end, rec);
+        if (p == nullptr)
+            return nullptr;
+    }
+
+    if (Scan::at(p, end) != '}') {
+        report(sink, {problem_kind::missing_closing_brace, brace, 1});
+        return nullptr;
+    }
+    rec.text_len = static_cast<std::int16_t>(p - (brace + 1));
+    rec.end = static_cast<std::int16_t>(p + 1 - format);
+
+    if (!read_field_specs<Scan>(sink, sink.next(), spec_end, format, text, text_end, rec,
+                                specs_lost))
+        return nullptr;
+    const std::uint32_t flags = sink.flags();
+    if ((flags & VEL_PARSE_CHECK) != 0 &&
+        !check_field<Scan>(sink, format, rec, (flags & VEL_PARSE_CHECK_STYLE) != 0))
+        return nullptr;
+    return p + 1;
 }
 
 } // namespace vel::grammar

@@ -1087,14 +1087,82 @@ extern "C" int vel_role_wants_default_format(uint32_t role) {
 
 namespace {
 
-// The library's scan policy for the grammar's descriptors: the string's own
-// bytes, which its zero byte ends, and the name tables' lookup.
-struct LibraryBytes {
+// The bytes of a field's parts that stop their scans ('}', '/' and the
+// backslash) among the 16 from `from`, or those up to the string's end when
+// fewer are left, one mark each as stop_mask16 gives them: the marks from the
+// last stop returned on, that stop's own included.  `from` stays null until
+// a part is scanned within such a comparison, and again once a scan has gone
+// past it, in a string shorter than 16 bytes, and for a part that starts at
+// the zero byte.  A field's content and format text most often fit in one
+// comparison.
+struct PartStops {
+    const char *from = nullptr;
+    uint64_t mask = 0;
+};
+
+// The library's scan policy for the grammar: the string's own bytes, which
+// its zero byte ends; the character classes of the current locale; the name
+// tables' lookup; the vector kernels; and the slots of the handle's spec
+// array.
+struct LibraryScan {
     static unsigned char at(const char *p, const char * /*end*/) {
         return static_cast<unsigned char>(*p);
     }
     static vel::grammar::word_meaning look_up_word(const char *word, size_t n) {
         return look_up_descriptor_word(word, n);
+    }
+    static bool is_digit(unsigned char c) {
+        return isdigit(c) != 0;
+    }
+    static bool is_upper(unsigned char c) {
+        return isupper(c) != 0;
+    }
+    static bool is_space(unsigned char c) {
+        return isspace(c) != 0;
+    }
+    // The scan of a field's format text that is more than one conversion of
+    // the common shape, out of line (scan_field_spec_list): the cursor is
+    // the handle's, which the sink holds.
+    template <class Sink>
+    __attribute__((always_inline)) static int
+    scan_field_specs(const Sink &sink, vel_spec_rec *& /*next*/, const char *text, const char *end,
+                     const char *lo, vel_spec_rec *array_end, const char *resume);
+    using part_state = PartStops;
+    template <class Sink>
+    static const char *part_end(Sink &sink, const char *format, const char *p, const char *end,
+                                PartStops &seen);
+    template <char... Set>
+    __attribute__((always_inline)) static const char *find_first(const char *lo, const char *p,
+                                                                 const char *end) {
+        return ::find_first<Set...>(lo, p, end);
+    }
+
+    // Where the scan of a literal run stops next.  The first four bytes are
+    // looked at one at a time, so that a run of a byte or two before a
+    // conversion costs little.  With `kEndStops` the stop byte at `end`
+    // keeps the table lookups from passing it, and a zero byte, '}' or '/'
+    // inside a caller's text also stops them.
+    template <bool kEndStops>
+    __attribute__((always_inline)) static const char *run_stop(const char *lo, const char *p,
+                                                               const char *end) {
+        if constexpr (kEndStops)
+            return find_first_stopped<4, vel::grammar::spec_run_stops, '%', '\\'>(lo, p, end);
+        else
+            return find_first_near<4, '%', '\\'>(lo, p, end);
+    }
+
+    // Makes `slot` a fresh spec slot, copied whole from a constant record.
+    __attribute__((always_inline)) static void write_fresh(vel_spec_rec *slot) {
+        copy_record(slot, vel::grammar::fresh_spec);
+    }
+
+    // The room rule for the first record of a list.  Compared as addresses,
+    // since `slot + 1` would point beyond the array when the cursor is at
+    // its end.
+    __attribute__((always_inline)) static bool has_slot_after(const vel_spec_rec *slot,
+                                                              const vel_spec_rec *array_end) {
+        return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
+               reinterpret_cast<uintptr_t>(array_end);
     }
 };
 
@@ -1104,28 +1172,28 @@ inline const char *field_text(const char *format, const vel_field_rec *rec) {
 }
 
 // Reports a problem with the text its message shows: the whole string, the
-// field's text, the word at fault, or the numbers of a limit.
+// field's text, the word at fault, or the numbers of a limit; the
+// int-group conversion is the field's.  Its parts come as scalars, so that
+// a reader that reports keeps no problem in memory.
 __attribute__((cold, noinline)) void report_fault(vel_parse_handle *handle, const char *format,
-                                                  const vel::grammar::fault &fault) {
+                                                  vel::problem_kind problem, const char *piece,
+                                                  size_t length, const vel_field_rec *field) {
     using kind = vel::problem_kind;
-    switch (fault.kind) {
+    switch (problem) {
     case kind::descriptor_backslash_at_end:
     case kind::backslash_at_end:
     case kind::empty_encoding:
-        report_problem(handle, fault.kind);
+        report_problem(handle, problem);
         return;
     case kind::unknown_keyword:
-        report_problem(handle, fault.kind, static_cast<int>(fault.length), fault.piece);
-        return;
-    case kind::field_number_reused:
-        report_problem(handle, fault.kind, fault.value, vel_printable(format));
+        report_problem(handle, problem, static_cast<int>(length), piece);
         return;
     case kind::name_too_short:
-        report_problem(handle, fault.kind, VEL_MIN_NAME_LEN, field_text(format, fault.field));
+        report_problem(handle, problem, VEL_MIN_NAME_LEN, field_text(format, field));
         return;
     case kind::int_group_invalid_type:
-        report_problem(handle, fault.kind, static_cast<int>(fault.value),
-                       field_text(format, fault.field));
+        report_problem(handle, problem, static_cast<int>(field->specs[0].conv),
+                       field_text(format, field));
         return;
     case kind::name_starts_with_digit:
     case kind::name_contains_percent:
@@ -1136,17 +1204,17 @@ __attribute__((cold, noinline)) void report_fault(vel_parse_handle *handle, cons
     case kind::anchor_content_not_width:
     case kind::anchor_width_and_format:
     case kind::anchor_format_invalid:
-        report_problem(handle, fault.kind, field_text(format, fault.field));
+        report_problem(handle, problem, field_text(format, field));
         return;
     case kind::too_long:
-        report_problem(handle, fault.kind, static_cast<size_t>(VEL_MAX_FORMAT_LEN), fault.length);
+        report_problem(handle, problem, static_cast<size_t>(VEL_MAX_FORMAT_LEN), length);
         return;
     case kind::too_many_records:
     case kind::too_many_specs:
-        report_problem(handle, fault.kind, static_cast<unsigned>(VEL_MAX_RECORDS));
+        report_problem(handle, problem, static_cast<unsigned>(VEL_MAX_RECORDS));
         return;
     default:
-        report_problem(handle, fault.kind, vel_printable(format));
+        report_problem(handle, problem, vel_printable(format));
         return;
     }
 }
@@ -1159,17 +1227,20 @@ inline const char *spec_copy(const char *before, const char *end) {
 
 // Reports a conversion's problem with the text its message shows: the
 // format text from its start for the problems that end the conversion at
-// once, else the conversion from the byte before its body.
-__attribute__((cold, noinline)) void
-report_conversion_fault(vel_parse_handle *handle, const vel::grammar::conversion_fault &fault) {
-    switch (fault.kind) {
+// once, else the conversion from the byte before its body.  Its parts come
+// as scalars, so that a reader that reports keeps no problem in memory.
+__attribute__((cold, noinline)) void report_conversion_fault(vel_parse_handle *handle,
+                                                             vel::problem_kind kind,
+                                                             const char *text, const char *before,
+                                                             const char *end) {
+    switch (kind) {
     case vel::problem_kind::too_many_dots:
     case vel::problem_kind::unsupported_format:
     case vel::problem_kind::missing_format_character:
-        report_problem(handle, fault.kind, fault.text);
+        report_problem(handle, kind, text);
         return;
     default:
-        report_problem(handle, fault.kind, spec_copy(fault.before, fault.end));
+        report_problem(handle, kind, spec_copy(before, end));
         return;
     }
 }
@@ -1181,8 +1252,9 @@ report_conversion_fault(vel_parse_handle *handle, const vel::grammar::conversion
 struct SpecListSink {
     vel_parse_handle *handle;
 
-    bool conversion_problem(const vel::grammar::conversion_fault &fault) const {
-        report_conversion_fault(handle, fault);
+    __attribute__((always_inline)) bool
+    conversion_problem(const vel::grammar::conversion_fault &fault) const {
+        report_conversion_fault(handle, fault.kind, fault.text, fault.before, fault.end);
         return true;
     }
 };
@@ -1190,44 +1262,29 @@ struct SpecListSink {
 struct HandleSink : SpecListSink {
     const char *format;
 
-    bool problem(const vel::grammar::fault &fault) const {
-        report_fault(handle, format, fault);
+    __attribute__((always_inline)) bool problem(const vel::grammar::fault &fault) const {
+        report_fault(handle, format, fault.kind, fault.piece, fault.length, fault.field);
         return true;
+    }
+    vel_spec_rec *&next() const {
+        return handle->spec_next;
+    }
+    uint32_t flags() const {
+        return handle->flags;
     }
 };
 
-// Reads the descriptor at `descriptor` into `rec`.  `numbered` is set when
-// it gives the field a number other than 0.  The byte reader is kept out of
-// line: nearly every descriptor is taken whole by the letters' fast path,
-// and inlined into the splitter the loop's live values took the registers
-// of the splitter's own.
-__attribute__((noinline)) const char *read_descriptor_bytes(vel_parse_handle *handle,
-                                                            const char *format,
-                                                            const char *descriptor,
-                                                            vel_field_rec *rec, bool &numbered) {
-    HandleSink sink{{handle}, format};
-    const char *p =
-        vel::grammar::read_descriptor_bytes<LibraryBytes>(sink, descriptor, nullptr, *rec);
-    if (p != nullptr && rec->number != 0)
-        numbered = true;
-    return p;
-}
-
-// The body of vel_parse_roles, inlined into the field splitter.
+// The body of vel_parse_roles: the grammar's descriptor reader.
 //
-// Fast path: read_letter_descriptor, unless `kLetters` is false.
-// fuzz_field_paths proves that it agrees with read_descriptor_bytes.
+// Fast path: the letters' reader, unless `kLetters` is false.
+// fuzz_field_paths proves that it agrees with the byte reader.
 template <bool kLetters = true>
 __attribute__((always_inline)) inline const char *
 parse_descriptor(vel_parse_handle *handle, const char *format, const char *descriptor,
                  vel_field_rec *rec, bool &numbered) {
-    if (kLetters) {
-        if (const char *after =
-                vel::grammar::read_letter_descriptor<LibraryBytes>(descriptor, nullptr, *rec);
-            after != nullptr)
-            return after;
-    }
-    return read_descriptor_bytes(handle, format, descriptor, rec, numbered);
+    HandleSink sink{{handle}, format};
+    return vel::grammar::read_descriptor<kLetters, LibraryScan>(sink, descriptor, nullptr, *rec,
+                                                                numbered);
 }
 
 } // namespace
@@ -1263,38 +1320,6 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
 
 namespace {
 
-// The library's scan policy for the grammar's spec lists: the vector
-// kernels, and the slots of the handle's spec array.
-struct LibraryScan {
-    // Where the scan of a literal run stops next.  The first four bytes are
-    // looked at one at a time, so that a run of a byte or two before a
-    // conversion costs little.  With `kEndStops` the stop byte at `end`
-    // keeps the table lookups from passing it, and a zero byte, '}' or '/'
-    // inside a caller's text also stops them.
-    template <bool kEndStops>
-    __attribute__((always_inline)) static const char *run_stop(const char *lo, const char *p,
-                                                               const char *end) {
-        if constexpr (kEndStops)
-            return find_first_stopped<4, vel::grammar::spec_run_stops, '%', '\\'>(lo, p, end);
-        else
-            return find_first_near<4, '%', '\\'>(lo, p, end);
-    }
-
-    // Makes `slot` a fresh spec slot, copied whole from a constant record.
-    __attribute__((always_inline)) static void write_fresh(vel_spec_rec *slot) {
-        copy_record(slot, vel::grammar::fresh_spec);
-    }
-
-    // The room rule for the first record of a list.  Compared as addresses,
-    // since `slot + 1` would point beyond the array when the cursor is at
-    // its end.
-    __attribute__((always_inline)) static bool has_slot_after(const vel_spec_rec *slot,
-                                                              const vel_spec_rec *array_end) {
-        return reinterpret_cast<uintptr_t>(slot) + sizeof(vel_spec_rec) <
-               reinterpret_cast<uintptr_t>(array_end);
-    }
-};
-
 using vel::grammar::ends_at_stop_byte;
 
 // The grammar's spec list scan over the handle's array.
@@ -1305,6 +1330,22 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
     SpecListSink sink{handle};
     return vel::grammar::scan_spec_list<kEndStops, kAmple, kPlain, LibraryScan>(
         sink, handle->spec_next, text, end, lo, array_end, resume);
+}
+
+// The scan of a field's format text that is more than one conversion of the
+// common shape, kept out of line: few fields need it, and inlined into the
+// splitter its many live values took the registers of the splitter's own.
+__attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, const char *text,
+                                                   const char *end, const char *format,
+                                                   vel_spec_rec *array_end, const char *resume) {
+    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+}
+
+template <class Sink>
+inline int LibraryScan::scan_field_specs(const Sink &sink, vel_spec_rec *& /*next*/,
+                                         const char *text, const char *end, const char *lo,
+                                         vel_spec_rec *array_end, const char *resume) {
+    return scan_field_spec_list(sink.handle, text, end, lo, array_end, resume);
 }
 
 inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
@@ -1395,152 +1436,26 @@ namespace {} // namespace
 
 namespace {
 
-// The walk over a field name when the style checks are asked for, which is
-// rare: kept out of line so that the plain check below stays small.
-__attribute__((noinline)) void check_name_style(vel_parse_handle *handle, const char *format,
-                                                const vel_field_rec *rec) {
-    const char *name = format + rec->content;
-    const int n = rec->content_len;
-    bool percent = false;
-    bool underscore = false;
-    bool upper = false;
-    for (int i = 0; i < n; i++) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == '%' && !percent) {
-            percent = true;
-            report_problem(handle, vel::problem_kind::name_contains_percent,
-                           field_text(format, rec));
-        }
-        if (c == '_' && !underscore) {
-            underscore = true;
-            report_problem(handle, vel::problem_kind::name_has_underscore, field_text(format, rec));
-        }
-        if (isupper(c) && !upper) {
-            upper = true;
-            report_problem(handle, vel::problem_kind::name_not_lower_case, field_text(format, rec));
-        }
-    }
-    if (n < VEL_MIN_NAME_LEN && !percent)
-        report_problem(handle, vel::problem_kind::name_too_short, VEL_MIN_NAME_LEN,
-                       field_text(format, rec));
-}
-
-// Inlined into the field checks: without the style checks a name takes one
-// digit test and one search for a percent sign.
-//
-// Fast path: that search in place of the style checks' walk.
-// fuzz_field_paths proves that it reports what the walk reports, less the
-// style warnings.
-__attribute__((always_inline)) inline void check_name(vel_parse_handle *handle, const char *format,
-                                                      const vel_field_rec *rec) {
-    const char *name = format + rec->content;
-    const int n = rec->content_len;
-    if (isdigit(static_cast<unsigned char>(name[0])))
-        report_problem(handle, vel::problem_kind::name_starts_with_digit, field_text(format, rec));
-    if ((handle->flags & VEL_PARSE_CHECK_STYLE) != 0) {
-        check_name_style(handle, format, rec);
-        return;
-    }
-    // Only the percent sign is looked for: one search, not a walk.
-    if (find_first<'%'>(format, name, name + n) != name + n)
-        report_problem(handle, vel::problem_kind::name_contains_percent, field_text(format, rec));
-}
-
-void check_int_group(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
-    if (rec->spec_count != 1) {
-        report_problem(handle, vel::problem_kind::int_group_invalid_format,
-                       field_text(format, rec));
-        return;
-    }
-    const vel_spec_rec &spec = rec->specs[0];
-    if (spec.conv != 'd' && spec.conv != 'i' && spec.conv != 'u') {
-        report_problem(handle, vel::problem_kind::int_group_invalid_type, spec.conv,
-                       field_text(format, rec));
-        return;
-    }
-    if (spec.zero_pad == 1)
-        report_problem(handle, vel::problem_kind::int_group_leading_zeroes,
-                       field_text(format, rec));
-}
-
-// True when the anchor's format text is '%d', '%u', or a plain decimal number
-// that strtol reads to its very end.  The text is not zero-terminated at
-// `len`, but the byte there is the '/' or '}' that closed it, which strtol
-// never takes.
-bool is_anchor_format(const char *text, int len) {
-    if (len == 2 && text[0] == '%' && (text[1] == 'd' || text[1] == 'u'))
-        return true;
-    const int saved_errno = errno; // the check must not leak strtol's ERANGE
-    char *stop = nullptr;
-    (void)strtol(text, &stop, 10);
-    errno = saved_errno;
-    return stop == text + len;
-}
-
-void check_anchor(vel_parse_handle *handle, const char *format, const vel_field_rec *rec) {
-    if (rec->content >= 0) {
-        const char *content = format + rec->content;
-        for (int i = content[0] == '-' ? 1 : 0; i < rec->content_len; i++) {
-            if (!isdigit(static_cast<unsigned char>(content[i]))) {
-                report_problem(handle, vel::problem_kind::anchor_content_not_width,
-                               field_text(format, rec));
-                break;
-            }
-        }
-    }
-    if (rec->format >= 0 && rec->format_len > 0) {
-        if (rec->content >= 0)
-            report_problem(handle, vel::problem_kind::anchor_width_and_format,
-                           field_text(format, rec));
-        if (!is_anchor_format(format + rec->format, rec->format_len))
-            report_problem(handle, vel::problem_kind::anchor_format_invalid,
-                           field_text(format, rec));
-    }
-}
-
-// Runs the checks of one finished field; false when the parse must fail.
-// Inlined: most fields only pass its tests on role and flags.
+// The field checks of the grammar, with the handle's sink; false when the
+// parse must fail.
 __attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle, const char *format,
                                                        const vel_field_rec *rec) {
-    if (rec->role == 'V') {
-        if (rec->content >= 0)
-            check_name(handle, format, rec);
-        if ((rec->flags & VEL_MOD_INT_GROUP) != 0)
-            check_int_group(handle, format, rec);
-    }
-    if (rec->role == '[' || rec->role == ']')
-        check_anchor(handle, format, rec);
-    if ((rec->flags & VEL_MOD_HUMANIZE) != 0 && rec->format < 0) {
-        report_problem(handle, vel::problem_kind::humanize_without_format, vel_printable(format));
-        return false;
-    }
-    return true;
+    HandleSink sink{{handle}, format};
+    return vel::grammar::check_field<LibraryScan>(sink, format, *rec,
+                                                  (handle->flags & VEL_PARSE_CHECK_STYLE) != 0);
 }
 
 /* ---- Field splitting: field splitter ---- */
-
-// The bytes of a field's parts that stop their scans ('}', '/' and the
-// backslash) among the 16 from `from`, or those up to the string's end when
-// fewer are left, one mark each as stop_mask16 gives them: the marks from the
-// last stop returned on, that stop's own included.  `from` stays null until
-// a part is scanned within such a comparison, and again once a scan has gone
-// past it, in a string shorter than 16 bytes, and for a part that starts at
-// the zero byte.  A field's content and format text most often fit in one
-// comparison.
-struct PartStops {
-    const char *from = nullptr;
-    uint64_t mask = 0;
-};
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
 // start.  Returns that position, or null after reporting a backslash that
 // ends the string.  `seen` carries the stops of one comparison from a part
 // on to the next, which starts right after the stop returned.
-__attribute__((always_inline)) inline const char *scan_field_part(vel_parse_handle *handle,
-                                                                  const char *format, const char *p,
-                                                                  const char *end,
-                                                                  PartStops &seen) {
+template <class Sink>
+__attribute__((always_inline)) inline const char *
+LibraryScan::part_end(Sink &sink, const char *format, const char *p, const char *end,
+                      PartStops &seen) {
     if constexpr (kBlockMasks) {
         if (seen.from == nullptr) {
             // The 16 bytes from `p`, or the last 16 before `end` less the 1
@@ -1574,112 +1489,22 @@ __attribute__((always_inline)) inline const char *scan_field_part(vel_parse_hand
         if (p == end || *p != '\\')
             return p;
         if (p + 1 == end) {
-            report_problem(handle, vel::problem_kind::backslash_at_end);
+            vel::grammar::report_backslash_at_end(sink, p);
             return nullptr;
         }
         p += 2;
     }
 }
 
-// Reads a field's encoding, which starts at `encoding` and ends at the next
-// '}' or at `end`, into `rec`; returns where it ends.  Kept out of line: few
-// fields have one, and its report, after which the parse goes on, would
-// otherwise keep the field's values alive across a call.
-__attribute__((noinline)) const char *read_encoding(vel_parse_handle *handle, const char *format,
-                                                    const char *encoding, const char *end,
-                                                    vel_field_rec *rec) {
-    const char *p = find_first<'}'>(format, encoding, end);
-    if (p == encoding) {
-        report_problem(handle, vel::problem_kind::empty_encoding);
-    } else {
-        rec->encoding = offset16(format, encoding);
-        rec->encoding_len = static_cast<int16_t>(p - encoding);
-    }
-    return p;
-}
-
-// Parses the field whose '{' is at `brace` into `rec`; `end` is the string's
-// zero byte.  Returns the position after its closing '}', or null when the
-// parse fails.  `numbered` is set when the field has a number, and
-// `specs_lost`, when given, when its spec list found no room.
+// Parses the field whose '{' is at `brace` into `rec` with the grammar;
+// `end` is the string's zero byte.  Returns the position after its closing
+// '}', or null when the parse fails.
 __attribute__((always_inline)) inline const char *
 parse_field(vel_parse_handle *handle, const char *format, const char *end, const char *brace,
             vel_field_rec *rec, vel_spec_rec *spec_end, bool &numbered, bool *specs_lost) {
-    rec->start = offset16(format, brace + 1);
-    const char *p = parse_descriptor(handle, format, brace + 1, rec, numbered);
-    if (p == nullptr)
-        return nullptr;
-    if (*p != ':') {
-        report_problem(handle, vel::problem_kind::missing_content, vel_printable(format));
-        return nullptr;
-    }
-
-    const char *content = p + 1;
-    PartStops seen;
-    p = scan_field_part(handle, format, content, end, seen);
-    if (p == nullptr)
-        return nullptr;
-    rec->content_len = static_cast<int16_t>(p - content);
-    if (p != content)
-        rec->content = offset16(format, content);
-
-    const char *format_text = nullptr;
-    const char *format_end = nullptr;
-    if (*p == '/') {
-        format_text = p + 1;
-        p = scan_field_part(handle, format, format_text, end, seen);
-        if (p == nullptr)
-            return nullptr;
-        format_end = p;
-    }
-
-    rec->encoding_len = 0;
-    if (format_text != nullptr && *p == '/')
-        p = read_encoding(handle, format, p + 1, end, rec);
-
-    if (*p != '}') {
-        report_problem(handle, vel::problem_kind::missing_closing_brace, vel_printable(format));
-        return nullptr;
-    }
-    rec->text_len = static_cast<int16_t>(p - (brace + 1));
-    rec->end = offset16(format, p + 1);
-
-    // The spec list's records, -2 when it found no room, or kNoList.
-    constexpr int kNoList = -3;
-    int n = kNoList;
-    vel_spec_rec *const first = handle->spec_next;
-    if (format_text != nullptr) {
-        rec->format = offset16(format, format_text);
-        rec->format_len = static_cast<int16_t>(format_end - format_text);
-        // A format text ends at the '/' or '}' that closes it (a field cut
-        // short by the string's end has failed above), a byte that stops
-        // every scan.  The scans may load from the string's start.
-        n = parse_field_spec_list(handle, format_text, format_end, format, spec_end);
-        if (n == -1)
-            return nullptr;
-    } else if ((rec->content_len > 0 || (rec->flags & VEL_MOD_ARGUMENT) != 0) &&
-               vel_role_wants_default_format(rec->role)) {
-        rec->format = VEL_OFF_DEFAULT;
-        rec->format_len = 2;
-        n = parse_field_spec_list(handle, vel_default_format, vel_default_format + 2,
-                                  vel_default_format, spec_end);
-    } else {
-        rec->format_len = 0;
-    }
-    if (n < 0) {
-        // -2: no room in the spec array; the field keeps its format text.
-        rec->specs = nullptr;
-        rec->spec_count = 0;
-        if (n == -2 && specs_lost != nullptr)
-            *specs_lost = true;
-    } else {
-        rec->specs = first;
-        rec->spec_count = static_cast<uint16_t>(n); // at most one a byte: fits
-    }
-
-    if ((handle->flags & VEL_PARSE_CHECK) != 0 && !check_field(handle, format, rec))
-        return nullptr;
-    return p + 1;
+    HandleSink sink{{handle}, format};
+    return vel::grammar::read_field<true, LibraryScan>(sink, spec_end, format, end, brace, *rec,
+                                                       numbered, specs_lost);
 }
 
 // Gives every record without a number its position, and refuses numbers that
