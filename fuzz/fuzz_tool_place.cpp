@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 FUZZ_CHECK(begin > 0 && text[begin - 1] == ',' && end > begin);
                 // The word the message shows, or the start of it when the
                 // library cut the report.
-                const std::string shown = "unknown keyword ignored: '" + printable(piece) + "'";
+                std::string shown(vel::message_form(problem.kind));
+                shown.replace(shown.find("%.*s"), 4, printable(piece));
                 FUZZ_CHECK(r.message == shown ||
                            (r.message.size() >= VEL_MSG_MAX - 1 && shown.starts_with(r.message)));
             } else if (rule == "descriptor") {
