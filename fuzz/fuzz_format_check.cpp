@@ -156,26 +156,30 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
     }
     case k::int_group_invalid_type: {
         FUZZ_CHECK(p.value != 0);
-        // The conversion character, then the field text.
-        const std::string head = "'int-group|i' set on field with invalid type (";
-        FUZZ_CHECK(line.compare(0, head.size(), head) == 0);
-        FUZZ_CHECK(static_cast<unsigned char>(line[head.size()]) == p.value);
-        const std::string rest = line.substr(head.size() + 1);
-        FUZZ_CHECK(
-            shows_braced_copy(rest, "; must be d|i|u): '%s'", s + p.record + 1, 1, record_rest));
+        // The conversion character, then the field text: the form's text
+        // before its "%c", the character, then the rest of the form.
+        const std::string_view whole(form);
+        const size_t at = whole.find("%c");
+        FUZZ_CHECK(at != std::string_view::npos);
+        FUZZ_CHECK(line.compare(0, at, whole, 0, at) == 0);
+        FUZZ_CHECK(static_cast<unsigned char>(line[at]) == p.value);
+        const std::string rest_form(whole.substr(at + 2));
+        FUZZ_CHECK(shows_braced_copy(line.substr(at + 1), rest_form.c_str(), s + p.record + 1, 1,
+                                     record_rest));
         return;
     }
-    case k::name_too_short:
+    case k::name_too_short: {
         FUZZ_CHECK(s[p.offset - 1] == ':' && (p.length == 1 || p.length == 2));
-        FUZZ_CHECK(shows_braced_copy(line,
-                                     message("field name should not be less than %d "
-                                             "characters long: '%%s'",
-                                             VEL_MIN_NAME_LEN)
-                                         .c_str(),
-                                     s + p.record + 1,
+        // The form with the least length in place of its "%d".
+        std::string with_length(form);
+        const size_t at = with_length.find("%d");
+        FUZZ_CHECK(at != std::string::npos);
+        with_length.replace(at, 2, std::to_string(VEL_MIN_NAME_LEN));
+        FUZZ_CHECK(shows_braced_copy(line, with_length.c_str(), s + p.record + 1,
                                      static_cast<long>(p.offset) - static_cast<long>(p.record) - 1,
                                      record_rest));
         return;
+    }
     case k::name_starts_with_digit:
     case k::name_contains_percent:
     case k::name_has_underscore:
@@ -264,7 +268,7 @@ void compare(const char *s, uint32_t flags, Edge edge) {
                                            : line.compare(2, fixed, form, fixed) == 0);
             continue;
         }
-        if (!matches(line.c_str() + 2, form, line.size() == 2 + VEL_MSG_MAX - 1)) {
+        if (!matches_form(line.c_str() + 2, form, line.size() == 2 + VEL_MSG_MAX - 1)) {
             fprintf(stderr, "report %zu: library '%s', checker %s\n", i, line.c_str(),
                     vel::problem_name(p.kind).data());
             FUZZ_CHECK(!"the kind names another message");

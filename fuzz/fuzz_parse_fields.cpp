@@ -122,7 +122,8 @@ void run(const char *format, uint32_t flags, uint32_t field_cap, uint32_t spec_c
         FUZZ_CHECK(!a.messages.empty() && a.messages.back()[0] == 'E');
         // The cursor moves on a failure only when the numbering pass failed.
         if (used != 0)
-            FUZZ_CHECK(a.messages.back().compare(0, 14, "E:field number") == 0);
+            FUZZ_CHECK(is_report_of(a.messages.back(), vel::problem_kind::field_number_exceeds) ||
+                       is_report_of(a.messages.back(), vel::problem_kind::field_number_reused));
         return;
     }
 

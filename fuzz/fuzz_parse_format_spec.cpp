@@ -47,12 +47,12 @@ void run(const char *text, size_t b, size_t e) {
     const std::vector<std::string> &m = reports.lines;
     if (r == nullptr) {
         FUZZ_CHECK(spec.conv == 0);
-        FUZZ_CHECK(!m.empty() && (m.back().compare(0, 16, "E:Too many dots ") == 0 ||
-                                  m.back().compare(0, 21, "E:unsupported format:") == 0));
+        FUZZ_CHECK(!m.empty() && (is_report_of(m.back(), vel::problem_kind::too_many_dots) ||
+                                  is_report_of(m.back(), vel::problem_kind::unsupported_format)));
     } else if (r == end) {
         FUZZ_CHECK(spec.conv == static_cast<unsigned char>(*end));
-        const std::string expected =
-            ("field format missing format character: " + std::string(text)).substr(0, 511);
+        const std::string expected = vel_test::print_form(
+            vel::message_form(vel::problem_kind::missing_format_character), text);
         FUZZ_CHECK(!m.empty() && m.back() == "E:" + expected);
     } else {
         FUZZ_CHECK(r > before && r < end);

@@ -62,8 +62,8 @@ void run(const char *text, size_t text_len, uint32_t cap, uint32_t cursor, uint8
     }
     if (c.rc == -1)
         FUZZ_CHECK(!c.messages.empty() &&
-                   (c.messages.back().compare(0, 16, "E:Too many dots ") == 0 ||
-                    c.messages.back().compare(0, 21, "E:unsupported format:") == 0));
+                   (is_report_of(c.messages.back(), vel::problem_kind::too_many_dots) ||
+                    is_report_of(c.messages.back(), vel::problem_kind::unsupported_format)));
 
     // The same text with room for every record it can need.
     const uint32_t ample = static_cast<uint32_t>(text_len) + 2;

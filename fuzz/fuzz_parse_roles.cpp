@@ -43,8 +43,8 @@ Call call(const char *format, const char *descriptor, uint8_t seed, Reports &rep
         FUZZ_CHECK(memcmp(b, old, sizeof old) == 0);
         FUZZ_CHECK(!c.messages.empty());
         const std::string &last = c.messages.back();
-        FUZZ_CHECK(last == "E:backslash at the end of string, ignored" ||
-                   last.compare(0, 38, "E:field descriptor uses multiple types") == 0);
+        FUZZ_CHECK(is_report_of(last, vel::problem_kind::descriptor_backslash_at_end) ||
+                   is_report_of(last, vel::problem_kind::multiple_types));
     } else {
         const size_t len = strlen(format);
         FUZZ_CHECK(c.stop >= descriptor && c.stop <= format + len);

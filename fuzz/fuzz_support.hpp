@@ -1,11 +1,14 @@
 // What the harnesses share: a check that aborts with the broken condition, a
 // buffer against inaccessible pages for the input, a report collector that
-// holds every message to the library's own limits and catalogue, and
-// allocation hooks that count and size what they hand out.
+// holds every message to the library's own limits and to the forms and
+// severities of the table of problems, and allocation hooks that count and
+// size what they hand out.
 #pragma once
 
 #include "guarded_pages.hpp"
+#include "message_forms.hpp"
 #include "vel_format.h"
+#include "vel_format_problems.hpp"
 #include "vel_format_vocabulary.hpp"
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Aborts the run when an invariant breaks, naming it, so that libFuzzer keeps
@@ -29,103 +33,60 @@
 
 namespace vel_fuzz {
 
-// Every message the library can report.  A conversion stands for any text.
-inline const char *const kMessageCatalogue[] = {
-    "vel_parse_format: out of memory",
-    "format string has too many records (max %u)",
-    "format string has too many format specs (max %u)",
-    "backslash at the end of string, ignored",
-    "unknown keyword ignored: '%.*s'",
-    "field descriptor uses multiple types: '%s'",
-    "field descriptor uses unknown modifier: '%s'",
-    "colon modifier on 'N' or 'U' field ignored: '%s'",
-    "Too many dots in format: '%s'",
-    "missing integer size: '%s'",
-    "invalid integer size: '%s'",
-    "unknown 'J' flag: '%s'",
-    "unsupported format: '%s'",
-    "field format missing format character: %s",
-    "format string too long (max %zu bytes, len %zu)",
-    "missing closing '}}': '%s'",
-    "missing content (':'): '%s'",
-    "backslash at the end of string",
-    "zero length encoding format, ignored",
-    "missing closing '}': %s",
-    "field number exceeds number of fields: '%s'",
-    "field number reused: #%u in '%s'",
-    "field name cannot start with a digit: '%s'",
-    "field name contains percent sign: '%s'",
-    "use hyphens, not underscores, in field name: '%s'",
-    "field name should be lower case: '%s'",
-    "field name should not be less than %d characters long: '%s'",
-    "'int-group|i' set on field with invalid format: '%s'",
-    "'int-group|i' set on field with invalid type (%c; must be d|i|u): '%s'",
-    "'int-group|i' set on field with leading zeroes: '%s'",
-    "anchor content must be a decimal width: '%s'",
-    "anchor cannot have both static width and format: '%s'",
-    "anchor format must be '%%d' or '%%u: '%s'",
-    "humanize modifier ('h') requires a format string: '%s'",
-};
+using vel_test::is_message_of;
+using vel_test::matches_form;
 
-// Length of the printf conversion at `t` (which holds '%'), or 0 for "%%".
-inline size_t conversion_length(const char *t) {
-    if (t[1] == '%')
-        return 0;
-    size_t n = 1;
-    while (strchr("cdsuz", t[n]) == nullptr)
-        n++;
-    if (t[n] == 'z') // %zu
-        n++;
-    return n + 1;
-}
-
-// True when `msg` can be `tmpl` printed: literal text must match, each
-// conversion matches any text.  A message cut at the buffer's size only has to
-// match as far as it goes.
-inline bool matches(const char *msg, const char *tmpl, bool cut) {
-    while (*tmpl != '\0') {
-        if (*tmpl == '%') {
-            const size_t n = conversion_length(tmpl);
-            if (n == 0) {
-                if (*msg == '\0')
-                    return cut;
-                if (*msg != '%')
-                    return false;
-                msg++;
-                tmpl += 2;
-                continue;
-            }
-            for (const char *m = msg;; m++) {
-                if (matches(m, tmpl + n, cut))
-                    return true;
-                if (*m == '\0')
-                    return false;
-            }
+// Whether no form's text before its first '%' starts another form's, among
+// the forms with a '%' (one without is a whole message): then one form at
+// most fits a message, even one cut at the buffer's size.
+constexpr bool forms_start_apart() {
+    for (size_t i = 1; i < vel::problem_kind_count; i++) {
+        const std::string_view a(vel::problem_table[i].form);
+        if (a.find('%') == std::string_view::npos)
+            continue;
+        for (size_t j = 1; j < vel::problem_kind_count; j++) {
+            const std::string_view b(vel::problem_table[j].form);
+            if (i != j && b.substr(0, b.find('%')).starts_with(a.substr(0, a.find('%'))))
+                return false;
         }
-        if (*msg == '\0')
-            return cut;
-        if (*msg != *tmpl)
-            return false;
-        msg++;
-        tmpl++;
     }
-    return *msg == '\0';
+    return true;
+}
+static_assert(forms_start_apart(), "two forms of the table start alike: catalogue_severity "
+                                   "takes the first that fits a message");
+
+// The letter of the callback a message of the library arrives on, 'E' for
+// error_fn or 'W' for warn_fn, as the table of problems says for the kind
+// whose form can print it ('E' for the out-of-memory report); 0 when no
+// message the library can report is `msg`.  One form at most fits a
+// message (forms_start_apart).
+inline char catalogue_severity(const char *msg) {
+    if (strcmp(msg, vel::out_of_memory_message) == 0)
+        return 'E';
+    const bool cut = strlen(msg) == VEL_MSG_MAX - 1;
+    for (size_t k = 1; k < vel::problem_kind_count; k++) {
+        const vel::problem_info &row = vel::problem_table[k];
+        if (matches_form(msg, row.form, cut))
+            return row.severity == vel::problem_severity::warning ? 'W' : 'E';
+    }
+    return 0;
 }
 
-inline bool in_catalogue(const char *msg) {
-    const bool cut = strlen(msg) == VEL_MSG_MAX - 1;
-    for (const char *tmpl : kMessageCatalogue) {
-        if (matches(msg, tmpl, cut))
-            return true;
-    }
-    return false;
+// Whether `line`, a report as Reports keeps it ("E:" or "W:", then the
+// message), is a report of `kind`: on the callback of the kind's severity,
+// with a message the kind's form can print.
+inline bool is_report_of(const std::string &line, vel::problem_kind kind) {
+    const char letter = vel::severity_of(kind) == vel::problem_severity::warning ? 'W' : 'E';
+    return line.size() >= 2 && line[0] == letter && line[1] == ':' &&
+           is_message_of(line.c_str() + 2, kind);
 }
 
 // Collects reports as "E:" / "W:" lines, checking that each one arrives as
-// ("%s", message) with at most VEL_MSG_MAX - 1 bytes and is a known message.
-// A harness that holds every line to its own message form clears
-// check_catalogue, since the catalogue search costs most of the time on long
-// strings with thousands of reports.
+// ("%s", message) with at most VEL_MSG_MAX - 1 bytes and is a known message,
+// on the callback its kind's severity names.  A harness that holds every
+// line to its own message form and severity clears check_catalogue, since
+// the catalogue search costs most of the time on long strings with
+// thousands of reports.
 struct Reports {
     std::vector<std::string> lines;
     bool check_catalogue = true;
@@ -159,10 +120,7 @@ struct Reports {
         const char *msg = va_arg(args, const char *);
         FUZZ_CHECK(msg != nullptr);
         FUZZ_CHECK(strlen(msg) <= VEL_MSG_MAX - 1);
-        FUZZ_CHECK(!check_catalogue || in_catalogue(msg));
-        // Only the name checks warn.
-        FUZZ_CHECK((kind[0] == 'W') ==
-                   (strncmp(msg, "field name", 10) == 0 || strncmp(msg, "use hyphens", 11) == 0));
+        FUZZ_CHECK(!check_catalogue || catalogue_severity(msg) == kind[0]);
         lines.push_back(kind + std::string(msg));
     }
 };

@@ -1,11 +1,13 @@
 // Placement of the parser's reports (parsed_string, tools/core/pieces.cpp):
-// each report takes its piece from the problem of vel::check_all at its place in
-// the order, so the checker must find as many problems as the library sent
-// reports, each of the kind the message names; and each piece lies in the
-// string and is what its message is about: a conversion from its '%' inside
-// its format text, a name check on the content, a keyword the word that the
-// message shows (in the printable form), a descriptor's other messages the
-// byte of the descriptor they concern, anything else of a field from its '{'.
+// each report takes its rule and its piece from the problem of
+// vel::check_all at its place in the order, so the checker must find as many
+// problems as the library sent reports, each of the kind the message is of
+// (a message of that kind's form, under that kind's rule); and each piece
+// lies in the string and is what its message is about: a conversion from its
+// '%' inside its format text, a name check on the content, a keyword the
+// word that the message shows (in the printable form), a descriptor's other
+// messages the byte of the descriptor they concern, anything else of a field
+// from its '{'.
 #include "fuzz_support.hpp"
 
 #include "parsed_string.hpp"
@@ -20,59 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The tool's rule for the message of each kind.
-std::string_view expected_rule(vel::problem_kind kind) {
-    using k = vel::problem_kind;
-    switch (kind) {
-    case k::too_long:
-    case k::too_many_records:
-    case k::too_many_specs:
-        return "limit";
-    case k::descriptor_backslash_at_end:
-    case k::unknown_keyword:
-    case k::multiple_types:
-    case k::unknown_modifier:
-    case k::colon_on_note_or_units:
-        return "descriptor";
-    case k::too_many_dots:
-    case k::missing_integer_size:
-    case k::invalid_integer_size:
-    case k::unknown_j_flag:
-    case k::unsupported_format:
-    case k::missing_format_character:
-        return "conversion";
-    case k::missing_closing_double_brace:
-    case k::missing_content:
-    case k::backslash_at_end:
-    case k::empty_encoding:
-    case k::missing_closing_brace:
-        return "syntax";
-    case k::field_number_exceeds:
-    case k::field_number_reused:
-        return "numbering";
-    case k::name_starts_with_digit:
-    case k::name_contains_percent:
-        return "field-name";
-    case k::name_has_underscore:
-    case k::name_not_lower_case:
-    case k::name_too_short:
-        return "name-style";
-    case k::int_group_invalid_format:
-    case k::int_group_invalid_type:
-    case k::int_group_leading_zeroes:
-        return "int-group";
-    case k::anchor_content_not_width:
-    case k::anchor_width_and_format:
-    case k::anchor_format_invalid:
-        return "anchor";
-    case k::humanize_without_format:
-        return "humanize";
-    case k::none:
-        break;
-    }
-    return "";
-}
 
 // Whether text[begin, end) holds no '}' or '/' that a backslash leaves
 // plain: a piece of one content or format text.
@@ -98,8 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (size_t k = 0; k < problems.size(); k++) {
             const vel::problem &problem = problems[k];
             const Diagnostic &r = parsed.diagnostics[k];
-            const std::string_view rule = rule_for_message(r.message).id;
-            FUZZ_CHECK(rule == expected_rule(problem.kind));
+            // The report is of the problem's kind (its message is one the
+            // kind's form prints, in the printable form, which takes its
+            // quoted text for a conversion's), and takes the kind's rule.
+            FUZZ_CHECK(vel_fuzz::matches_form(r.message.c_str(), vel::message_form(problem.kind),
+                                              r.message.size() >= VEL_MSG_MAX - 1));
+            const std::string_view rule = vel::rule_of(problem.kind);
+            FUZZ_CHECK(r.rule != nullptr && r.rule == find_rule(rule));
             const ByteRange p = r.piece;
             if (p.begin < 0) {
                 // The whole string: the length and record limits only.
@@ -118,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 FUZZ_CHECK(begin > 0 && text[begin - 1] == ',' && end > begin);
                 // The word the message shows, or the start of it when the
                 // library cut the report.
-                const std::string shown = "unknown keyword ignored: '" + printable(piece) + "'";
+                std::string shown(vel::message_form(problem.kind));
+                shown.replace(shown.find("%.*s"), 4, printable(piece));
                 FUZZ_CHECK(r.message == shown ||
                            (r.message.size() >= VEL_MSG_MAX - 1 && shown.starts_with(r.message)));
             } else if (rule == "descriptor") {

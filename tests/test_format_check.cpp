@@ -8,6 +8,7 @@
 
 #include "capture.hpp"
 #include "guarded_pages.hpp"
+#include "message_forms.hpp"
 #include "vel_format.h"
 
 #include <gtest/gtest.h>
@@ -244,66 +245,15 @@ template <std::size_t... I> constexpr bool all_cases_hold(std::index_sequence<I.
 
 static_assert(all_cases_hold(std::make_index_sequence<std::size(kCases)>()));
 
-// The fixed beginning of each kind's message, up to its first conversion.
-constexpr std::pair<kind, std::string_view> kMessageStarts[] = {
-    {kind::too_long, "format string too long (max 32000 bytes, len "},
-    {kind::descriptor_backslash_at_end, "backslash at the end of string, ignored"},
-    {kind::unknown_keyword, "unknown keyword ignored: '"},
-    {kind::multiple_types, "field descriptor uses multiple types: '"},
-    {kind::unknown_modifier, "field descriptor uses unknown modifier: '"},
-    {kind::colon_on_note_or_units, "colon modifier on 'N' or 'U' field ignored: '"},
-    {kind::too_many_dots, "Too many dots in format: '"},
-    {kind::missing_integer_size, "missing integer size: '"},
-    {kind::invalid_integer_size, "invalid integer size: '"},
-    {kind::unknown_j_flag, "unknown 'J' flag: '"},
-    {kind::unsupported_format, "unsupported format: '"},
-    {kind::missing_format_character, "field format missing format character: "},
-    {kind::missing_closing_double_brace, "missing closing '}}': '"},
-    {kind::missing_content, "missing content (':'): '"},
-    {kind::backslash_at_end, "backslash at the end of string"},
-    {kind::empty_encoding, "zero length encoding format, ignored"},
-    {kind::missing_closing_brace, "missing closing '}': "},
-    {kind::field_number_exceeds, "field number exceeds number of fields: '"},
-    {kind::field_number_reused, "field number reused: #"},
-    {kind::name_starts_with_digit, "field name cannot start with a digit: '"},
-    {kind::name_contains_percent, "field name contains percent sign: '"},
-    {kind::name_has_underscore, "use hyphens, not underscores, in field name: '"},
-    {kind::name_not_lower_case, "field name should be lower case: '"},
-    {kind::name_too_short, "field name should not be less than 3 characters long: '"},
-    {kind::int_group_invalid_format, "'int-group|i' set on field with invalid format: '"},
-    {kind::int_group_invalid_type, "'int-group|i' set on field with invalid type ("},
-    {kind::int_group_leading_zeroes, "'int-group|i' set on field with leading zeroes: '"},
-    {kind::anchor_content_not_width, "anchor content must be a decimal width: '"},
-    {kind::anchor_width_and_format, "anchor cannot have both static width and format: '"},
-    {kind::anchor_format_invalid, "anchor format must be '%d' or '%u: '"},
-    {kind::humanize_without_format, "humanize modifier ('h') requires a format string: '"},
-    {kind::too_many_records, "format string has too many records (max 8192)"},
-    {kind::too_many_specs, "format string has too many format specs (max 8192)"},
-};
-
-std::string_view message_start(kind k) {
-    for (const auto &[mk, start] : kMessageStarts)
-        if (mk == k)
-            return start;
-    return "?";
-}
-
-// The message forms without a conversion are whole messages.
-bool whole_message(kind k) {
-    return k == kind::descriptor_backslash_at_end || k == kind::backslash_at_end ||
-           k == kind::empty_encoding || k == kind::too_many_records || k == kind::too_many_specs;
-}
-
 TEST(FormatCheck, TableCoversEveryKind) {
-    std::vector<bool> seen(static_cast<std::size_t>(kind::too_many_specs) + 1);
+    std::vector<bool> seen(vel::problem_kind_count);
     for (const check_case &c : kCases)
         for (const want &w : c.problems)
             seen[static_cast<std::size_t>(w.k)] = true;
-    for (const auto &[k, start] : kMessageStarts) {
-        SCOPED_TRACE(vel::problem_name(k));
-        EXPECT_TRUE(seen[static_cast<std::size_t>(k)]) << "no case of this kind";
+    for (std::size_t k = 1; k < vel::problem_kind_count; k++) {
+        SCOPED_TRACE(vel::problem_table[k].name);
+        EXPECT_TRUE(seen[k]) << "no case of this kind";
     }
-    EXPECT_EQ(std::size(kMessageStarts), static_cast<std::size_t>(kind::too_many_specs));
 }
 
 // The table's problems are the library's reports, kind for kind, with the
@@ -328,11 +278,9 @@ TEST(FormatCheck, TableAgreesWithTheLibrary) {
             const std::string &line = capture.messages[n++];
             const bool warning = vel::severity_of(w.k) == vel::problem_severity::warning;
             const std::string prefix = warning ? "warning: " : "error: ";
-            const std::string expected = prefix + std::string(message_start(w.k));
-            if (whole_message(w.k))
-                EXPECT_EQ(expected, line);
-            else
-                EXPECT_EQ(expected, line.substr(0, expected.size()));
+            ASSERT_EQ(prefix, line.substr(0, prefix.size())) << line;
+            EXPECT_TRUE(vel_test::is_message_of(line.c_str() + prefix.size(), w.k))
+                << line << "\nis no message of " << vel::problem_name(w.k);
             fails = vel::fails_parse(w.k);
         }
         EXPECT_EQ(n, capture.messages.size()) << "the library reports more";

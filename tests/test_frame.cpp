@@ -1,8 +1,11 @@
 // The parse frame: the layout of the shared records, the way reports reach the
-// caller's callbacks, and the printable copies made for messages.
+// caller's callbacks, each problem of the table of problems as the library
+// reports it, and the printable copies made for messages.
 
 #include "capture.hpp"
+#include "message_forms.hpp"
 #include "vel_format.h"
+#include "vel_format_problems.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <latch>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -311,6 +316,119 @@ TEST(Reports, WarningsAndErrorsArriveInTheOrderFound) {
               }),
               capture.messages);
     EXPECT_EQ(std::vector<std::string>(3, "%s"), capture.raw_formats);
+}
+
+/* ---- Each problem of the table, as the library reports it ---- */
+
+using kind = vel::problem_kind;
+using vel_test::print_form;
+
+constexpr unsigned kCheck = VEL_PARSE_CHECK;
+constexpr unsigned kStyle = VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE;
+
+// A string that draws one report, of the row's kind, and the report's
+// message: the kind's form (from the table of problems) printed with the
+// arguments written out here.
+struct KindCase {
+    kind k;
+    std::string_view unit; // the string: `unit` `times` times over
+    std::size_t times;
+    unsigned flags;
+    std::string (*message)(const char *form);
+};
+
+constexpr KindCase kKindCases[] = {
+    {kind::too_long, "x", 32001, 0,
+     [](const char *f) { return print_form(f, std::size_t{32000}, std::size_t{32001}); }},
+    {kind::descriptor_backslash_at_end, "{V\\", 1, 0, [](const char *f) { return print_form(f); }},
+    {kind::unknown_keyword, "{,colour:x}", 1, 0,
+     [](const char *f) { return print_form(f, 6, "colour"); }},
+    {kind::multiple_types, "{VL:x}", 1, 0, [](const char *f) { return print_form(f, "{VL:x}"); }},
+    {kind::unknown_modifier, "{x:y}", 1, 0, [](const char *f) { return print_form(f, "{x:y}"); }},
+    {kind::colon_on_note_or_units, "{Nc:x}", 1, 0,
+     [](const char *f) { return print_form(f, "{Nc:x}"); }},
+    {kind::too_many_dots, "{:x/%1.2.3.4d}", 1, 0,
+     [](const char *f) { return print_form(f, "%1.2.3.4d}"); }},
+    {kind::missing_integer_size, "{:x/%!d}", 1, 0,
+     [](const char *f) { return print_form(f, "{%!d}"); }},
+    {kind::invalid_integer_size, "{:x/%!7d}", 1, 0,
+     [](const char *f) { return print_form(f, "{%!7d}"); }},
+    {kind::unknown_j_flag, "{:x/%Jd}", 1, 0, [](const char *f) { return print_form(f, "{%Jd}"); }},
+    {kind::unsupported_format, "{:x/%5n}", 1, 0,
+     [](const char *f) { return print_form(f, "%5n}"); }},
+    {kind::missing_format_character, "{:x/ab%}", 1, 0,
+     [](const char *f) { return print_form(f, "ab%}"); }},
+    {kind::missing_closing_double_brace, "a{{b", 1, 0,
+     [](const char *f) { return print_form(f, "a{{b"); }},
+    {kind::missing_content, "{T}", 1, 0, [](const char *f) { return print_form(f, "{T}"); }},
+    {kind::backslash_at_end, "{:x\\", 1, 0, [](const char *f) { return print_form(f); }},
+    {kind::empty_encoding, "{:n/%d/}", 1, 0, [](const char *f) { return print_form(f); }},
+    {kind::missing_closing_brace, "{:x", 1, 0, [](const char *f) { return print_form(f, "{:x"); }},
+    {kind::field_number_exceeds, "{2:a}", 1, 0,
+     [](const char *f) { return print_form(f, "{2:a}"); }},
+    {kind::field_number_reused, "{1:a}{1:b}", 1, 0,
+     [](const char *f) { return print_form(f, 1u, "{1:a}{1:b}"); }},
+    {kind::name_starts_with_digit, "{:1ab}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{:1ab}"); }},
+    {kind::name_contains_percent, "{:a%b}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{:a%b}"); }},
+    {kind::name_has_underscore, "{:a_b}", 1, kStyle,
+     [](const char *f) { return print_form(f, "{:a_b}"); }},
+    {kind::name_not_lower_case, "{:Abc}", 1, kStyle,
+     [](const char *f) { return print_form(f, "{:Abc}"); }},
+    {kind::name_too_short, "{:ab}", 1, kStyle,
+     [](const char *f) { return print_form(f, 3, "{:ab}"); }},
+    {kind::int_group_invalid_format, "{i:n/%d items}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{i:n/%d items}"); }},
+    {kind::int_group_invalid_type, "{i:n/%s}", 1, kCheck,
+     [](const char *f) { return print_form(f, 's', "{i:n/%s}"); }},
+    {kind::int_group_leading_zeroes, "{i:n/%05d}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{i:n/%05d}"); }},
+    {kind::anchor_content_not_width, "{[:x}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{[:x}"); }},
+    {kind::anchor_width_and_format, "{[:5/%d}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{[:5/%d}"); }},
+    {kind::anchor_format_invalid, "{[:/%s}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{[:/%s}"); }},
+    {kind::humanize_without_format, "{h:x}", 1, kCheck,
+     [](const char *f) { return print_form(f, "{h:x}"); }},
+    {kind::too_many_records, "\n", 8193, 0, [](const char *f) { return print_form(f, 8192u); }},
+    {kind::too_many_specs, "{:a}", 4097, 0, [](const char *f) { return print_form(f, 8192u); }},
+};
+
+// One row per kind, in the table's order.
+constexpr bool rows_cover_every_kind() {
+    if (std::size(kKindCases) != vel::problem_kind_count - 1)
+        return false;
+    for (std::size_t i = 0; i < std::size(kKindCases); i++) {
+        if (kKindCases[i].k != static_cast<kind>(i + 1))
+            return false;
+    }
+    return true;
+}
+static_assert(rows_cover_every_kind());
+
+// The report of each kind is its form printed, it reaches warn_fn when the
+// table calls the kind a warning and error_fn otherwise, and the parse fails
+// exactly when the table says the kind fails it.
+TEST(Reports, EachKindIsItsFormOnTheCallbackOfItsSeverityWithItsOutcome) {
+    for (const KindCase &c : kKindCases) {
+        SCOPED_TRACE(vel::problem_name(c.k));
+        std::string text;
+        for (std::size_t i = 0; i < c.times; i++)
+            text += c.unit;
+        vel_parse_handle h{};
+        Capture capture;
+        capture.attach(h);
+        h.flags = c.flags;
+        const int rc = vel_parse_format(&h, text.c_str());
+        vel_parse_release(&h);
+        const bool warning = vel::severity_of(c.k) == vel::problem_severity::warning;
+        const std::string expected =
+            (warning ? "warning: " : "error: ") + c.message(vel::message_form(c.k));
+        EXPECT_EQ(std::vector<std::string>{expected}, capture.messages);
+        EXPECT_EQ(vel::fails_parse(c.k) ? -1 : 0, rc);
+    }
 }
 
 /* ---- Printable copies ---- */

@@ -91,12 +91,12 @@ ByteRange piece_of_problem(std::string_view text, const vel::problem &problem) {
     return range(problem.record, problem.record + 1);
 }
 
-std::vector<ByteRange> pieces_of_reports(std::string_view text, uint32_t flags, size_t count) {
-    std::vector<ByteRange> pieces(count);
+std::vector<ReportPiece> pieces_of_reports(std::string_view text, uint32_t flags, size_t count) {
+    std::vector<ReportPiece> pieces(count);
     size_t k = 0;
     vel::check_all(text, flags, [&](const vel::problem &p) {
         if (k < count)
-            pieces[k] = piece_of_problem(text, p);
+            pieces[k] = ReportPiece{p.kind, piece_of_problem(text, p)};
         k++;
     });
     return pieces;

@@ -1,12 +1,15 @@
-// The piece of a format string that each report of its parse is about, as
-// the tool and the compiler plugins place it: from the problems that
-// vel::check_all finds, which come in the library's order of reports.
+// The problem and the piece of a format string that each report of its
+// parse is about, as the tool and the compiler plugins place it: from the
+// problems that vel::check_all finds, which come in the library's order of
+// reports.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "vel_format_problems.hpp"
 
 namespace vel {
 struct problem;
@@ -26,14 +29,13 @@ struct ByteRange {
 // holds the bytes at fault and where the record being read begins:
 // - a message on a conversion spec: from its '%' through its conversion
 //   character, or to the end of the format text when it has none;
-// - a field-name check, and "anchor content must be a decimal width": the
-//   field's content;
+// - a field-name check, and anchor_content_not_width: the field's content;
 // - the int-group checks and the anchor format checks: the field's format
 //   text (empty when it is an empty explicit one), else the field;
 // - a message on a field's descriptor: the byte it is about, the backslash
 //   that ends the string, the second role, the unknown modifier letter, or
 //   the letter that joined the colon modifier to an 'N' or 'U' field ('c',
-//   'N' or 'U'); "unknown keyword ignored": the word;
+//   'N' or 'U'); unknown_keyword: the word;
 // - a refused field number: the record that holds it, from its first byte
 //   (a field's '{') through its last;
 // - humanize without a format, and the first field whose spec list found
@@ -45,12 +47,20 @@ struct ByteRange {
 // This is the one place that decides placement.
 ByteRange piece_of_problem(std::string_view text, const vel::problem &problem);
 
-// The pieces of the first `count` reports of the library's parse of `text`
-// with `flags` (the VEL_PARSE_* bits), one per report in the library's
-// order: the checker finds the library's reports in that order
+// What a report of the library is about: the kind of the problem it pairs
+// with and that problem's piece; kind none, and the whole string, for a
+// report past the problems the checker finds.
+struct ReportPiece {
+    vel::problem_kind kind = vel::problem_kind::none;
+    ByteRange piece;
+};
+
+// What each of the first `count` reports of the library's parse of `text`
+// with `flags` (the VEL_PARSE_* bits) is about, one per report in the
+// library's order: the checker finds the library's reports in that order
 // (fuzz_format_check holds it to that), so the k-th problem is what the
 // k-th report is about.
-std::vector<ByteRange> pieces_of_reports(std::string_view text, uint32_t flags, size_t count);
+std::vector<ReportPiece> pieces_of_reports(std::string_view text, uint32_t flags, size_t count);
 
 // The C++ parser's options for `flags`, so that the parse whose reports
 // pieces_of_reports places runs with the same checks as the checker.

@@ -2,6 +2,8 @@
 // and of the compiler plugins shows it, the library's included.
 #pragma once
 
+#include "vel_format_problems.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,10 @@ const char *printable_escape(char b);
 // form it is printed in.
 std::string printable(std::string_view text);
 
-// Rewrites a message of the library whose quoted text is written as it is in
-// the string, rather than as its printable copies, so that it quotes that
-// text in the printable form; any other message is left as it is.
-void quote_as_printable(std::string &message);
+// Rewrites a message of the library about a problem of `kind` whose quoted
+// text is written as it is in the string, rather than as its printable
+// copies, so that it quotes that text in the printable form; a message of
+// any other kind, or of none, is left as it is.
+void quote_as_printable(std::string &message, vel::problem_kind kind);
 
 } // namespace vel_tool

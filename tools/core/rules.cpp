@@ -57,47 +57,61 @@ enum RuleIndex {
     other
 };
 
-struct Prefix {
-    const char *words;
-    RuleIndex rule;
+constexpr size_t rule_count = sizeof rules / sizeof rules[0];
+
+// The index of the rule whose id is `id`, or rule_count.
+constexpr size_t index_of(std::string_view id) {
+    size_t k = 0;
+    while (k < rule_count && id != rules[k].id)
+        k++;
+    return k;
+}
+
+// Every kind of the table falls under one of these rules.
+constexpr bool every_kind_has_its_rule() {
+    for (size_t k = 1; k < vel::problem_kind_count; k++) {
+        if (index_of(vel::problem_table[k].rule) == rule_count)
+            return false;
+    }
+    return true;
+}
+
+static_assert(every_kind_has_its_rule(), "a rule id of vel_format_problems.hpp names no rule here");
+
+// The rule of each kind, by the kind's index; "other" for none.
+struct KindRules {
+    RuleIndex of[vel::problem_kind_count];
 };
 
-constexpr Prefix prefixes[] = {
-    {"format string too long", limit},
-    {"format string has too many", limit},
-    {"vel_parse_format: out of memory", limit},
-    {"missing closing", syntax},
-    {"missing content", syntax},
-    {"backslash at the end of string, ignored", descriptor},
-    {"backslash at the end of string", syntax},
-    {"zero length encoding format", syntax},
-    {"field number", numbering},
-    {"unknown keyword ignored", descriptor},
-    {"field descriptor uses", descriptor},
-    {"colon modifier on", descriptor},
-    {"Too many dots in format", conversion},
-    {"missing integer size", conversion},
-    {"invalid integer size", conversion},
-    {"unknown 'J' flag", conversion},
-    {"unsupported format", conversion},
-    {"field format missing format character", conversion},
-    {"field name cannot start with a digit", field_name},
-    {"field name contains percent sign", field_name},
-    {"use hyphens, not underscores", name_style},
-    {"field name should", name_style},
-    {"'int-group|i' set on field", int_group},
-    {"anchor ", anchor},
-    {"humanize modifier", humanize},
-};
+constexpr KindRules make_kind_rules() {
+    KindRules r{};
+    r.of[0] = other;
+    for (size_t k = 1; k < vel::problem_kind_count; k++)
+        r.of[k] = static_cast<RuleIndex>(index_of(vel::problem_table[k].rule));
+    return r;
+}
+
+constexpr KindRules kind_rules = make_kind_rules();
 
 } // namespace
 
-const Rule &rule_for_message(std::string_view message) {
-    for (const Prefix &p : prefixes) {
-        if (message.starts_with(p.words))
-            return rules[p.rule];
+const Rule &rule_of_report(vel::problem_kind kind, std::string_view message) {
+    if (message == vel::out_of_memory_message)
+        return rules[limit];
+    return rules[kind_rules.of[static_cast<size_t>(kind)]];
+}
+
+bool rule_of_warnings(const Rule &rule) {
+    const auto index = static_cast<RuleIndex>(&rule - rules);
+    bool any = false;
+    for (size_t k = 1; k < vel::problem_kind_count; k++) {
+        if (kind_rules.of[k] != index)
+            continue;
+        if (vel::problem_table[k].severity != vel::problem_severity::warning)
+            return false;
+        any = true;
     }
-    return rules[other];
+    return any;
 }
 
 const Rule &source_rule() {

@@ -1,6 +1,11 @@
 // The kind of check behind each message, used as the rule of a diagnostic.
+// A report of the library takes the rule of its problem's kind from the
+// table of problems (vel_format_problems.hpp), whose rule ids are these.
 #pragma once
 
+#include "vel_format_problems.hpp"
+
+#include <cstddef>
 #include <string_view>
 
 namespace vel_tool {
@@ -11,9 +16,17 @@ struct Rule {
     const char *description; // what the rule holds a string to, in a sentence or two
 };
 
-// The rule of a parser message, found by its fixed leading words; "other" for
-// a message none of them starts.
-const Rule &rule_for_message(std::string_view message);
+// The rule of a report of the library's parse that is about a problem of
+// `kind` (pieces_of_reports pairs each report with its problem), and whose
+// message is `message`: the table's rule of the kind; "limit" for the
+// library's out-of-memory report, which is about no problem of the string;
+// "other" for any other report paired with no problem (kind none).
+const Rule &rule_of_report(vel::problem_kind kind, std::string_view message);
+
+// Whether the problems under `rule` are the library's warnings (the name
+// checks), so that a SARIF log gives it the level "warning" by default;
+// false for a rule no problem falls under.
+bool rule_of_warnings(const Rule &rule);
 
 // The rule of the tool's own reports on its inputs (comments, literals,
 // escape sequences).

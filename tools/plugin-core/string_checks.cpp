@@ -26,15 +26,17 @@ std::vector<StringReport> StringChecker::check(const std::string &text) {
         StringReport &r = reports.emplace_back();
         r.severity = d.severity;
         r.message = d.message;
-        vel_tool::quote_as_printable(r.message);
-        r.rule = &vel_tool::rule_for_message(r.message);
     }
     if (reports.empty())
         return reports;
-    const std::vector<vel_tool::ByteRange> pieces =
+    const std::vector<vel_tool::ReportPiece> pieces =
         vel_tool::pieces_of_reports(std::string_view(text.c_str()), flags_, reports.size());
-    for (size_t k = 0; k < pieces.size(); k++)
-        reports[k].piece = pieces[k];
+    for (size_t k = 0; k < pieces.size(); k++) {
+        StringReport &r = reports[k];
+        r.piece = pieces[k].piece;
+        r.rule = &vel_tool::rule_of_report(pieces[k].kind, r.message);
+        vel_tool::quote_as_printable(r.message, pieces[k].kind);
+    }
     return reports;
 }
 

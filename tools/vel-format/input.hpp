@@ -92,16 +92,18 @@ struct FoundString {
 const char *severity_name(vel::severity s);
 
 // A diagnostic of the tool, made in two steps.  What finds it says what it
-// is and where: the parse of a format string gives the piece of the string
-// it is about, a reader of an input the input offset of the byte at fault.
-// place() then puts it in its input: its rule, the input bytes of its piece,
-// and their lines and columns.
+// is and where: the parse of a format string gives its rule and the piece
+// of the string it is about, a reader of an input the input offset of the
+// byte at fault.  place() then puts it in its input: the input bytes of its
+// piece, and their lines and columns (and the rule "source" when none was
+// given).
 struct Diagnostic {
     vel::severity severity = vel::severity::error;
     std::string message;
     ByteRange piece;         // in the format string; begin -1: the whole string or none
     size_t input_offset = 0; // the piece's first byte in the input
-    // Set by place(), or, for a limit of the source scanner, by the scanner.
+    // Set by the parse of a format string, by the scanner for one of its
+    // limits, else by place().
     const Rule *rule = nullptr;
     const Input *input = nullptr;
     const FoundString *string = nullptr; // null for a problem of the input itself

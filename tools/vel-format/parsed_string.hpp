@@ -1,5 +1,5 @@
 // One format string parsed: the parser that holds its records, and its
-// diagnostics with the piece of the string each is about.
+// diagnostics with the rule and the piece of the string each is about.
 #pragma once
 
 #include "input.hpp"
@@ -34,7 +34,7 @@ class ParsedString {
         return static_cast<size_t>(s - parser_.raw().specs);
     }
 
-    std::vector<Diagnostic> diagnostics; // each with the piece it is about, not yet placed
+    std::vector<Diagnostic> diagnostics; // each with its rule and piece, not yet placed
 
   private:
     vel::parser parser_;

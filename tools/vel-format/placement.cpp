@@ -5,7 +5,6 @@
 namespace vel_tool {
 
 Diagnostic place(const Input &input, const FoundString &found, Diagnostic d) {
-    d.rule = &rule_for_message(d.message);
     d.input = &input;
     d.string = &found;
     const size_t size = found.text.size();

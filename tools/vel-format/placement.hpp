@@ -8,10 +8,10 @@
 
 namespace vel_tool {
 
-// Places a report of the parse of `found`, whose piece is set: at the bytes
-// of the input that its piece was written with (the escapes and literals of
-// a source, the macro names that stood for bytes), or over the whole string
-// when it has none.
+// Places a report of the parse of `found`, whose rule and piece are set (by
+// ParsedString): at the bytes of the input that its piece was written with
+// (the escapes and literals of a source, the macro names that stood for
+// bytes), or over the whole string when it has none.
 Diagnostic place(const Input &input, const FoundString &found, Diagnostic d);
 
 // Places a problem the tool found in the input itself over its one byte, at

@@ -60,9 +60,10 @@ std::string working_directory() {
     return dir.ends_with('/') ? dir : dir + '/';
 }
 
+// A rule's default level: "warning" for the rules of the library's warnings
+// (the name checks) and for the malformed suppression markers.
 const char *rule_level(const Rule &r) {
-    const std::string_view id = r.id;
-    return id == "field-name" || id == "name-style" || id == "suppression" ? "warning" : "error";
+    return rule_of_warnings(r) || &r == &suppression_rule() ? "warning" : "error";
 }
 
 } // namespace
