@@ -169,6 +169,31 @@ bool is_ident_char(char c) {
     return k == ident || k == digit;
 }
 
+/* ---- Literal prefixes ---- */
+
+enum class Literal { none, character, string, raw_string };
+
+struct Prefixed {
+    Literal literal = Literal::none;
+    CharWidth width = CharWidth::narrow;
+};
+
+// What the name `prefix` (empty for none) right before `quote` makes of the
+// literal: an encoding prefix (u8, u, U, L) with R for a raw string, or
+// none, when the name is a token of its own.  A raw character literal is
+// none either.
+Prefixed literal_after(std::string_view prefix, char quote) {
+    const bool raw = !prefix.empty() && prefix.back() == 'R';
+    const std::string_view encoding = raw ? prefix.substr(0, prefix.size() - 1) : prefix;
+    const bool narrow = encoding.empty() || encoding == "u8";
+    if (!narrow && encoding != "u" && encoding != "U" && encoding != "L")
+        return {};
+    if (quote == '\'')
+        return {raw ? Literal::none : Literal::character};
+    return {raw ? Literal::raw_string : Literal::string,
+            narrow ? CharWidth::narrow : CharWidth::wide};
+}
+
 /* ---- Tokens ---- */
 
 enum class Kind { none, identifier, string, punct, other };
@@ -563,10 +588,8 @@ class Scanner {
                     punct(1);
                 break;
             case dquote:
-                lex_string(i_, CharWidth::narrow);
-                break;
             case squote:
-                lex_char_literal(i_);
+                lex_literal(i_, {});
                 break;
             case slash:
                 if (i_ + 1 < n && s_[i_ + 1] == '/')
@@ -631,26 +654,10 @@ class Scanner {
             from--;
         if (from == i_ || (from > lower && is_ident_char(s_[from - 1])))
             return true; // no name, or a longer one than any prefix
-        const std::string_view name = s_.substr(from, i_ - from);
-        const bool raw = name.back() == 'R';
-        const std::string_view prefix = raw ? name.substr(0, name.size() - 1) : name;
-        if (prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" || prefix == "L") {
-            if (k == squote && !raw) {
-                lex_char_literal(from);
-                boundary_ = i_;
-                return false;
-            }
-            if (k == dquote) {
-                if (raw)
-                    lex_raw_string(from);
-                else
-                    lex_string(from, prefix.empty() || prefix == "u8" ? CharWidth::narrow
-                                                                      : CharWidth::wide);
-                boundary_ = i_;
-                return false;
-            }
-        }
-        return true;
+        if (!lex_literal(from, s_.substr(from, i_ - from)))
+            return true;
+        boundary_ = i_;
+        return false;
     }
 
     /* -- reports -- */
@@ -825,29 +832,31 @@ class Scanner {
         while (i_ < s_.size() && is_ident_char(s_[i_]))
             i_++;
         const std::string_view name = s_.substr(from, i_ - from);
-        const char next = i_ < s_.size() ? s_[i_] : '\0';
-        if (next == '"' || next == '\'') {
-            const bool raw = name.back() == 'R';
-            const std::string_view prefix = raw ? name.substr(0, name.size() - 1) : name;
-            if (prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" ||
-                prefix == "L") {
-                const CharWidth width =
-                    prefix.empty() || prefix == "u8" ? CharWidth::narrow : CharWidth::wide;
-                if (next == '\'' && !raw) {
-                    lex_char_literal(from);
-                    return;
-                }
-                if (next == '"') {
-                    if (raw)
-                        lex_raw_string(from);
-                    else
-                        lex_string(from, width);
-                    return;
-                }
-            }
-        }
+        if (i_ < s_.size() && (s_[i_] == '"' || s_[i_] == '\'') && lex_literal(from, name))
+            return;
         if (!problems_only_)
             token(Token{Kind::identifier, name, logical_.at(from), logical_.at(i_)});
+    }
+
+    // Lexes the literal whose quote is at i_ and whose prefix `prefix` (empty
+    // for none) stands at `from`; false, with nothing read, when the prefix
+    // and quote make no literal.
+    bool lex_literal(size_t from, std::string_view prefix) {
+        const Prefixed p = literal_after(prefix, s_[i_]);
+        switch (p.literal) {
+        case Literal::none:
+            return false;
+        case Literal::character:
+            lex_char_literal(from);
+            return true;
+        case Literal::string:
+            lex_string(from, p.width);
+            return true;
+        case Literal::raw_string:
+            lex_raw_string(from);
+            return true;
+        }
+        return false;
     }
 
     void lex_char_literal(size_t from) {
