@@ -10,7 +10,7 @@
 //     general parser on a fresh slot plus the completion, at every '%';
 //   - vel_parse_fspecs (the leading conversion read whole, the scans that
 //     trust a stop byte at `end`, the ample-room scan), with room and without;
-//   - the splitter's list of a field (parse_field_spec_list), with the text
+//   - the splitter's list of a field (the grammar's field_spec_list), with the text
 //     ending at the '}' or '/' after it, and every list that vel_parse_fields
 //     writes when the input is taken as a whole string.
 // All of it runs twice: with the string's zero byte the last byte before an
@@ -115,7 +115,9 @@ void run(const char *text, size_t text_len, uint32_t cap, uint32_t cursor) {
         expect_same(caller, general, at);
         if (stop_at_end && *end != '\0') {
             const ListRun field = run_list(c, at, [&](vel_parse_handle &h) {
-                return parse_field_spec_list(&h, text, end, text, h.specs + h.spec_count);
+                SpecListSink sink{&h};
+                return vel::grammar::field_spec_list<LibraryScan>(sink, h.spec_next, text, end,
+                                                                  text, h.specs + h.spec_count);
             });
             expect_same(field, general, at);
         }

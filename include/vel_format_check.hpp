@@ -89,11 +89,8 @@ constexpr word_end_classes make_word_end_classes() noexcept {
 
 inline constexpr word_end_classes word_ends = make_word_end_classes();
 
-// The bytes that end a stretch of literal text, of a field's content (the
-// '%' too, which the name checks look for), and of its format text.
+// The bytes that end a stretch of literal text.
 inline constexpr std::uint8_t kTextStop = 1;
-inline constexpr std::uint8_t kPartStop = 2;
-inline constexpr std::uint8_t kFormatStop = 4;
 
 struct stop_classes {
     std::uint8_t bits[256];
@@ -102,9 +99,6 @@ struct stop_classes {
 constexpr stop_classes make_stop_classes() noexcept {
     stop_classes t{};
     t.bits[std::uint8_t{'{'}] = t.bits[std::uint8_t{'\n'}] = kTextStop;
-    t.bits[std::uint8_t{'}'}] = t.bits[std::uint8_t{'/'}] = t.bits[std::uint8_t{'\\'}] =
-        kPartStop | kFormatStop;
-    t.bits[std::uint8_t{'%'}] = kPartStop;
     return t;
 }
 
@@ -249,6 +243,39 @@ struct constant_scan {
     static constexpr unsigned char at(const char *p, const char *end) noexcept {
         return p < end ? static_cast<unsigned char>(*p) : 0;
     }
+    static constexpr bool is_digit(unsigned char c) noexcept {
+        return detail::is_digit(static_cast<char>(c));
+    }
+    static constexpr bool is_upper(unsigned char c) noexcept {
+        return detail::is_upper(static_cast<char>(c));
+    }
+    static constexpr bool is_space(unsigned char c) noexcept {
+        return detail::is_space(static_cast<char>(c));
+    }
+    template <char... Set>
+    static constexpr const char *find_first(const char *, const char *p, const char *end) noexcept {
+        for (; p < end && !((*p == Set) || ...); p++) {
+        }
+        return p;
+    }
+    // A content's or format text's end: its first '}' or '/' that no
+    // backslash escapes, or the string's end.
+    struct part_state {};
+    template <class Sink>
+    static constexpr const char *part_end(Sink &sink, const char *, const char *p, const char *end,
+                                          part_state &) {
+        for (;;) {
+            for (; p < end && *p != '}' && *p != '/' && *p != '\\'; p++) {
+            }
+            if (p == end || *p != '\\')
+                return p;
+            if (p + 1 == end) {
+                grammar::report_backslash_at_end(sink, p);
+                return nullptr;
+            }
+            p += 2;
+        }
+    }
     static constexpr grammar::word_meaning look_up_word(const char *word, std::size_t n) noexcept {
         const word_meaning m = detail::look_up_word(word, 0, n);
         return {static_cast<unsigned char>(m.role), m.bit};
@@ -281,8 +308,7 @@ inline constexpr std::size_t kNoCap = ~std::size_t{0};
 template <class Visit> class reading {
   public:
     constexpr reading(const char *s, std::size_t n, unsigned flags, Visit &visit) noexcept
-        : s_(s), n_(n), check_((flags & VEL_PARSE_CHECK) != 0),
-          style_((flags & VEL_PARSE_CHECK_STYLE) != 0), visit_(visit) {}
+        : s_(s), n_(n), flags_(flags), visit_(visit) {}
 
     // False when a problem failed the parse (or the visitor stopped).
     constexpr bool run() noexcept {
@@ -415,131 +441,34 @@ template <class Visit> class reading {
         return true;
     }
 
-    // What the field checks need of a field.
-    struct field_parts {
-        std::size_t brace;
-        std::size_t content, content_length;
-        bool has_format;
-        std::size_t format, format_length;
-        std::uint64_t bits;
-        char role;
-        std::size_t end; // after the '}'
-        int spec_count;  // records of the spec list; 0 without one or room
-        char conv;       // the one record's conversion ('+' for literal text)
-        bool zero_pad;   // its first digit is '0'
-        bool percent;    // the content holds a '%'
-    };
-
-    static constexpr std::uint64_t kColon = VEL_MOD_COLON;
-
-    // Reads the field whose '{' is at `brace`.  Returns the offset after
-    // it, or kFailed.  `given` receives the descriptor's number.
+    // Reads the field whose '{' is at `brace` with the grammar, its spec
+    // list into the two slots and its checks when the flags ask for them.
+    // Returns the offset after it, or kFailed.  `given` receives the
+    // descriptor's number.
     constexpr std::size_t field(std::size_t brace, unsigned &given) {
         const char *const s = s_;
-        const std::size_t n = n_;
-        field_parts f{};
-        f.brace = brace;
         vel_field_rec rec{};
+        rec.content = rec.format = rec.encoding = rec.end = VEL_OFF_NONE;
         record_sink sink{*this, brace};
-        const char *after =
-            grammar::read_descriptor_bytes<constant_scan>(sink, s + brace + 1, s + n, rec);
+        bool numbered = false;
+        bool lost = false;
+        const char *after = grammar::read_field<true, constant_scan>(
+            sink, slots_end(), s, s + n_, s + brace, rec, numbered, &lost);
         if (after == nullptr)
             return kFailed;
-        const auto d = static_cast<std::size_t>(after - s);
-        const std::uint8_t number = static_cast<std::uint8_t>(rec.number);
-        const std::uint64_t bits = rec.flags;
-        f.role = static_cast<char>(rec.role);
-        f.bits = bits;
-        given = number;
-        if (number != 0 && !numbered_) {
+        given = rec.number;
+        if (given != 0 && !numbered_) {
             // The records before this one take their positions as numbers,
             // 1 up: distinct, and none beyond the count.
             numbered_ = true;
             used_ = records_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << records_) - 1;
         }
-        if ((d < n ? s[d] : '\0') != ':') {
-            report(problem_kind::missing_content, d, d < n ? 1 : 0, brace);
-            return kFailed;
-        }
-
-        f.content = d + 1;
-        std::size_t p = part(f.content, brace, &f.percent);
-        if (p == kFailed)
-            return kFailed;
-        f.content_length = p - f.content;
-        int list = -3; // no list
-        if ((p < n ? s[p] : '\0') == '/') {
-            f.has_format = true;
-            f.format = p + 1;
-            p = part(f.format, brace, nullptr);
-            if (p == kFailed)
-                return kFailed;
-            f.format_length = p - f.format;
-            if ((p < n ? s[p] : '\0') == '/') {
-                // The encoding format runs to the '}'; backslashes are plain.
-                const std::size_t e = p + 1;
-                std::size_t q = e;
-                while (q < n && s[q] != '}')
-                    q++;
-                if (q == e && !report(problem_kind::empty_encoding, p, 1, brace))
-                    return kFailed;
-                p = q;
-            }
-        }
-        if ((p < n ? s[p] : '\0') != '}') {
-            report(problem_kind::missing_closing_brace, brace, 1, brace);
-            return kFailed;
-        }
-        f.end = p + 1;
-
-        if (f.has_format) {
-            list = spec_list(f, s + f.format, s + f.format + f.format_length);
-            if (list == -1)
-                return kFailed;
-        } else if ((f.content_length > 0 || (bits & VEL_MOD_ARGUMENT) != 0) &&
-                   role_takes_default_format(static_cast<unsigned char>(f.role))) {
-            list = spec_list(f, grammar::default_format, grammar::default_format + 2);
-        }
-        if (list == -2 && specless_ == kNoCap) {
+        const auto end = static_cast<std::size_t>(after - s);
+        if (lost && specless_ == kNoCap) {
             specless_ = brace;
-            specless_length_ = f.end - brace;
+            specless_length_ = end - brace;
         }
-        f.spec_count = list < 0 ? 0 : list;
-        if (check_ && !checks(f))
-            return kFailed;
-        return f.end;
-    }
-
-    // Scans a field's content or format text from `from` to the first '}',
-    // '/' or end that no backslash escapes.  kFailed after a backslash that
-    // ends the string.
-    // With `percent`, notes there whether the text holds a '%'.
-    constexpr std::size_t part(std::size_t from, std::size_t brace, bool *percent) {
-        const char *const s = s_;
-        const std::size_t n = n_;
-        std::size_t q = from;
-        // A format text's scan passes its '%' bytes by.
-        const std::uint8_t stops = percent != nullptr ? kPartStop : kFormatStop;
-        for (;;) {
-            for (; q < n && (scan_stops.bits[static_cast<unsigned char>(s[q])] & stops) == 0; q++) {
-            }
-            const char c = q < n ? s[q] : '\0';
-            if (q >= n || c == '}' || c == '/')
-                return q;
-            if (c == '%') {
-                if (percent != nullptr)
-                    *percent = true;
-                q++;
-                continue;
-            }
-            if (q + 1 >= n) {
-                report(problem_kind::backslash_at_end, q, 1, brace);
-                return kFailed;
-            }
-            if (s[q + 1] == '%' && percent != nullptr)
-                *percent = true;
-            q += 2;
-        }
+        return end;
     }
 
     // The cursor's end: the spec array's cap, or for a string too short to
@@ -549,29 +478,10 @@ template <class Visit> class reading {
                                            : static_cast<std::ptrdiff_t>(spec_cap_)};
     }
 
-    // Reads the spec list of the format text [text, end) of `f` with the
-    // grammar, as the library does: the number of records, -2 when the
-    // spec array has no room for them, -1 when a conversion fails the parse
-    // or the visitor stopped.  The byte at `end` is the '}' or '/' that
-    // closes the text.  `f` takes the first record's conversion and
-    // padding, which the int-group checks read when it is the only one.
-    constexpr int spec_list(field_parts &f, const char *text, const char *end) {
-        record_sink sink{*this, f.brace};
-        ring_slot next{ring_, static_cast<std::ptrdiff_t>(spec_used_)};
-        const ring_slot first = next;
-        const int list =
-            grammar::field_spec_list<constant_scan>(sink, next, text, end, s_, slots_end());
-        if (list >= 0) {
-            spec_used_ = static_cast<std::size_t>(next.index);
-            f.conv = static_cast<char>(first->conv);
-            f.zero_pad = first->zero_pad == 1;
-        }
-        return list;
-    }
-
     // The grammar's sink for the record whose first byte is at `record`:
     // a problem's piece is the grammar's, a conversion's runs from its '%'
-    // through the byte that ends it, or through the byte at fault.
+    // through the byte that ends it, or through the byte at fault.  The
+    // spec slots and the flags are the reading's.
     struct record_sink {
         reading &r;
         std::size_t record;
@@ -587,112 +497,13 @@ template <class Visit> class reading {
             return r.report(fault.kind, static_cast<std::size_t>(fault.percent - r.s_),
                             static_cast<std::size_t>(last - fault.percent + 1), record);
         }
+        constexpr ring_slot &next() {
+            return r.cursor_;
+        }
+        constexpr std::uint32_t flags() const {
+            return r.flags_;
+        }
     };
-
-    // The field checks, in the library's order; false when the parse fails.
-    constexpr bool checks(const field_parts &f) {
-        const char *const s = s_;
-        const std::size_t brace = f.brace;
-        if (f.role == 'V') {
-            if (f.content_length > 0 && !name_checks(f))
-                return false;
-            if ((f.bits & VEL_MOD_INT_GROUP) != 0) {
-                const std::size_t from = f.has_format ? f.format : brace;
-                const std::size_t len = f.has_format ? f.format_length : f.end - brace;
-                if (f.spec_count != 1) {
-                    if (!report(problem_kind::int_group_invalid_format, from, len, brace))
-                        return false;
-                } else if (f.conv != 'd' && f.conv != 'i' && f.conv != 'u') {
-                    if (!report(problem_kind::int_group_invalid_type, from, len, brace,
-                                static_cast<unsigned char>(f.conv)))
-                        return false;
-                } else if (f.zero_pad &&
-                           !report(problem_kind::int_group_leading_zeroes, from, len, brace)) {
-                    return false;
-                }
-            }
-        }
-        if (f.role == '[' || f.role == ']') {
-            if (f.content_length > 0) {
-                for (std::size_t i = f.content + (s[f.content] == '-' ? 1 : 0);
-                     i < f.content + f.content_length; i++) {
-                    if (!is_digit(s[i])) {
-                        if (!report(problem_kind::anchor_content_not_width, f.content,
-                                    f.content_length, brace))
-                            return false;
-                        break;
-                    }
-                }
-            }
-            if (f.has_format && f.format_length > 0) {
-                if (f.content_length > 0 && !report(problem_kind::anchor_width_and_format, f.format,
-                                                    f.format_length, brace))
-                    return false;
-                if (!anchor_format(f.format, f.format_length) &&
-                    !report(problem_kind::anchor_format_invalid, f.format, f.format_length, brace))
-                    return false;
-            }
-        }
-        if ((f.bits & VEL_MOD_HUMANIZE) != 0 && !f.has_format)
-            return report(problem_kind::humanize_without_format, brace, f.end - brace, brace);
-        return true;
-    }
-
-    constexpr bool name_checks(const field_parts &f) {
-        const char *const s = s_;
-        const std::size_t from = f.content;
-        const std::size_t len = f.content_length;
-        const std::size_t brace = f.brace;
-        if (is_digit(s[from]) && !report(problem_kind::name_starts_with_digit, from, len, brace))
-            return false;
-        if (!style_)
-            return !f.percent || report(problem_kind::name_contains_percent, from, len, brace);
-        bool percent = false;
-        bool underscore = false;
-        bool upper = false;
-        for (std::size_t i = from; i < from + len; i++) {
-            const char c = s[i];
-            if (c == '%' && !percent) {
-                percent = true;
-                if (!report(problem_kind::name_contains_percent, from, len, brace))
-                    return false;
-                if (!style_)
-                    break;
-            } else if (!style_) {
-                continue;
-            } else if (c == '_' && !underscore) {
-                underscore = true;
-                if (!report(problem_kind::name_has_underscore, from, len, brace))
-                    return false;
-            } else if (is_upper(c) && !upper) {
-                upper = true;
-                if (!report(problem_kind::name_not_lower_case, from, len, brace))
-                    return false;
-            }
-        }
-        if (style_ && len < VEL_MIN_NAME_LEN && !percent)
-            return report(problem_kind::name_too_short, from, len, brace);
-        return true;
-    }
-
-    // Whether an anchor's format text is "%d", "%u", or what strtol in base
-    // 10 reads to its very end: optional white space, an optional sign and
-    // at least one digit.  The byte after the text is its closing '/' or
-    // '}', which ends any such reading.
-    constexpr bool anchor_format(std::size_t from, std::size_t len) const noexcept {
-        const char *const s = s_;
-        if (len == 2 && s[from] == '%' && (s[from + 1] == 'd' || s[from + 1] == 'u'))
-            return true;
-        std::size_t i = from;
-        while (is_space(s[i]))
-            i++;
-        if (s[i] == '+' || s[i] == '-')
-            i++;
-        const std::size_t digits = i;
-        while (is_digit(s[i]))
-            i++;
-        return i > digits && i == from + len;
-    }
 
     struct numbered_record {
         std::size_t index;
@@ -718,16 +529,15 @@ template <class Visit> class reading {
 
     const char *s_;
     std::size_t n_;
-    bool check_;
-    bool style_;
+    std::uint32_t flags_;
     Visit &visit_;
     std::size_t records_ = 0;
     std::size_t field_cap_ = kNoCap;
     std::size_t spec_cap_ = kNoCap;
-    std::size_t spec_used_ = 0;
     std::size_t specless_ = kNoCap; // the first field without room for its specs
     std::size_t specless_length_ = 0;
     vel_spec_rec ring_[2] = {};
+    ring_slot cursor_{ring_, 0}; // the spec slot a list takes next
     bool numbered_ = false;
     std::uint64_t used_ = 0;             // numbers 1 to 64 taken so far
     numbered_record reused_{0, 0, 0, 0}; // number 0: none

@@ -1360,16 +1360,6 @@ read_leading_plain_spec(vel_parse_handle *handle, const char *text, const char *
                                                                          end, array_end, resume);
 }
 
-// A whole spec list within a field, by the grammar.
-__attribute__((always_inline)) inline int parse_field_spec_list(vel_parse_handle *handle,
-                                                                const char *text, const char *end,
-                                                                const char *format,
-                                                                vel_spec_rec *array_end) {
-    SpecListSink sink{handle};
-    return vel::grammar::field_spec_list<LibraryScan>(sink, handle->spec_next, text, end, format,
-                                                      array_end);
-}
-
 // Whether the spec array holds, from the cursor on, a slot for every byte of
 // [text, end) and one more for the terminator.  Every record of a list
 // starts at a byte of its own, so a list can then never run out of room.
@@ -1435,15 +1425,6 @@ namespace {} // namespace
 /* ---- Field splitting: field checks ---- */
 
 namespace {
-
-// The field checks of the grammar, with the handle's sink; false when the
-// parse must fail.
-__attribute__((always_inline)) inline bool check_field(vel_parse_handle *handle, const char *format,
-                                                       const vel_field_rec *rec) {
-    HandleSink sink{{handle}, format};
-    return vel::grammar::check_field<LibraryScan>(sink, format, *rec,
-                                                  (handle->flags & VEL_PARSE_CHECK_STYLE) != 0);
-}
 
 /* ---- Field splitting: field splitter ---- */
 
