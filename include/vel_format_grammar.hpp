@@ -1176,6 +1176,202 @@ read_field(Sink &sink, Slot spec_end, const char *format, const char *end, const
     return p + 1;
 }
 
+/* ---- The splitter ---- */
+
+// A record as the splitter opens it: its parts absent until the pass finds
+// them, every other member 0.
+constexpr vel_field_rec make_open_record() noexcept {
+    vel_field_rec rec{};
+    rec.content = VEL_OFF_NONE;
+    rec.format = VEL_OFF_NONE;
+    rec.encoding = VEL_OFF_NONE;
+    rec.end = VEL_OFF_NONE;
+    return rec;
+}
+
+inline constexpr vel_field_rec open_record = make_open_record();
+
+// The splitter takes from its scan policy `Scan`, besides what the field
+// reader takes:
+//   Scan::open_record<kFresh>(rec)  opens the record at `rec`: its parts
+//       absent, and with `kFresh` every other member 0 (the arrays of a
+//       parse entry, which it has not cleared), else `reserved` 0 and the
+//       members a kind of record does not use as the array held them;
+//   Scan::text_end(format, p, end, no_breaks)  where the literal text whose
+//       first byte is at `p` (no '{', newline or zero byte) ends: at the
+//       next '{', newline or zero byte; `no_breaks` says that the string
+//       holds no '{' and no newline;
+// and from its sink:
+//   sink.record_opens(first)  before each record, its first byte (the '{'
+//       of a field or of doubled braces);
+//   sink.record_read(index, first, after, number)  after each record, the
+//       bytes [first, after) it took and the number its descriptor gave (0
+//       for none), for a sink that checks the numbers as the pass goes.
+// Records are reached through `Rec`, a pointer into the field array or a
+// cursor that behaves as one.
+
+// The pass over the string [format, end): each record from `next` on,
+// until the string or the array that `records_end` ends runs out, and the
+// terminator after them when there is room.  Returns where the pass
+// stopped (`end` when it read the whole string), or null when the parse
+// fails or the sink stops.  `next` is left after the last record;
+// `numbered` is set when a field has a number; `specs_lost`, when given,
+// when a field's spec list found no room.
+template <bool kFresh, class Scan, class Sink, class Rec, class Slot>
+VEL_GRAMMAR_INLINE constexpr const char *
+split_fields(Sink &sink, Rec &next, Rec records_end, Slot spec_end, const char *format,
+             const char *end, bool &numbered, bool *specs_lost, bool no_breaks) {
+    const Rec records = next;
+    Rec rec = records;
+    if (Scan::at(format, end) == '\0') {
+        if (rec < records_end)
+            *rec = vel_field_rec{};
+        return format;
+    }
+    const char *p = format;
+    while (rec < records_end) {
+        // Each kind of record writes its own `start` below (a field's in
+        // read_field).
+        Scan::template open_record<kFresh>(rec);
+        const char *const first = p;
+        sink.record_opens(first);
+        if (*p == '\n') {
+            rec->start = static_cast<std::int16_t>(p - format);
+            rec->role = VEL_REC_NEWLINE;
+            rec->flags = 0;
+            rec->number = 0;
+            rec->text_len = 1;
+            p++;
+        } else if (*p == '{' && Scan::at(p + 1, end) == '{') {
+            rec->start = static_cast<std::int16_t>(p + 1 - format);
+            rec->role = VEL_REC_BRACES;
+            rec->flags = 0;
+            rec->number = 0;
+            const char *q = Scan::template find_first<'}'>(format, p + 2, end);
+            while (q != end && Scan::at(q + 1, end) != '}')
+                q = Scan::template find_first<'}'>(format, q + 1, end);
+            if (q == end) {
+                report(sink, {problem_kind::missing_closing_double_brace, p, 2});
+                return nullptr;
+            }
+            rec->text_len = static_cast<std::int16_t>((q + 1) - (p + 1));
+            rec->end = static_cast<std::int16_t>(q + 2 - format);
+            p = q + 2;
+        } else if (*p == '{') {
+            p = read_field<true, Scan>(sink, spec_end, format, end, p, *rec, numbered, specs_lost);
+            if (p == nullptr)
+                return nullptr;
+        } else {
+            const char *q = Scan::text_end(format, p, end, no_breaks);
+            rec->start = static_cast<std::int16_t>(p - format);
+            rec->role = VEL_REC_TEXT;
+            rec->flags = 0;
+            rec->number = 0;
+            rec->content = static_cast<std::int16_t>(p - format);
+            rec->content_len = static_cast<std::int16_t>(q - p);
+            rec->end = static_cast<std::int16_t>(q - format);
+            p = q;
+        }
+        sink.record_read(rec - records, first, p, rec->number);
+        rec++;
+        if (Scan::at(p, end) == '\0')
+            break;
+    }
+    if (rec < records_end)
+        *rec = vel_field_rec{};
+    next = rec;
+    return p;
+}
+
+/* ---- Field numbers ---- */
+
+// The rule of the numbers, checked as the records come, in order: a field
+// whose descriptor gives no number takes its position (1 up); the pass
+// fails at the first record whose given number exceeds the record count,
+// or whose number up to 64 an earlier record holds.  Numbers above 64 are
+// never compared.  Only a string with a numbered field is checked.
+class numbering {
+  public:
+    // Notes the record at `index`, the bytes [start, start + length) of the
+    // string, with the number its descriptor gave (0 for none).
+    constexpr void note(std::size_t index, std::size_t start, std::size_t length,
+                        unsigned given) noexcept {
+        if (given != 0 && !started_) {
+            // The records before this one take their positions as numbers,
+            // 1 up: distinct, and none beyond the count.
+            started_ = true;
+            used_ = index >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << index) - 1;
+        }
+        if (!started_)
+            return;
+        const std::size_t number = given != 0 ? given : index + 1;
+        // The count is known only at the end, so each record that could
+        // exceed it (a number above its own position) is kept; those stand
+        // among the first 255 records, numbers being at most 255.
+        if (given > index + 1)
+            exceeding_[exceeding_count_++] = pack(index, start, length, given);
+        if (number <= 64 && reused_.number == 0) {
+            const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+            if ((used_ & bit) != 0)
+                reused_ = {index, start, length, static_cast<unsigned>(number)};
+            used_ |= bit;
+        }
+    }
+
+    constexpr bool started() const noexcept {
+        return started_;
+    }
+
+    // Reports the first refused number of the string at `format`, whose
+    // records number `count`: false when the parse fails (or the sink
+    // stopped).
+    template <class Sink>
+    constexpr bool verdict(Sink &sink, const char *format, std::size_t count) {
+        for (std::size_t k = 0; k < exceeding_count_; k++) {
+            const kept r = unpack(exceeding_[k]);
+            if (r.number > count) {
+                if (reused_.number != 0 && reused_.index < r.index)
+                    break;
+                return report(sink,
+                              {problem_kind::field_number_exceeds, format + r.start, r.length});
+            }
+        }
+        if (reused_.number != 0)
+            return report(sink, {problem_kind::field_number_reused, format + reused_.start,
+                                 reused_.length, reused_.number});
+        return true;
+    }
+
+  private:
+    struct kept {
+        std::size_t index;
+        std::size_t start;
+        std::size_t length;
+        unsigned number;
+    };
+
+    // A kept record in one word: its index and number take 8 bits each
+    // (index below 255, number at most 255), its start and length 16 each
+    // (the string has at most 32000 bytes).  An array of words left without
+    // initialisers costs a compiler nothing until a word is stored there,
+    // unlike one of structures.
+    static constexpr std::uint64_t pack(std::size_t index, std::size_t start, std::size_t length,
+                                        unsigned number) noexcept {
+        return std::uint64_t{index} | std::uint64_t{number} << 8 | std::uint64_t{start} << 16 |
+               std::uint64_t{length} << 32;
+    }
+    static constexpr kept unpack(std::uint64_t w) noexcept {
+        return {static_cast<std::size_t>(w & 0xff), static_cast<std::size_t>(w >> 16 & 0xffff),
+                static_cast<std::size_t>(w >> 32 & 0xffff), static_cast<unsigned>(w >> 8 & 0xff)};
+    }
+
+    bool started_ = false;
+    std::uint64_t used_ = 0;  // numbers 1 to 64 taken so far
+    kept reused_{0, 0, 0, 0}; // number 0: none
+    std::uint64_t exceeding_[256];
+    std::size_t exceeding_count_ = 0;
+};
+
 } // namespace vel::grammar
 
 #endif /* VEL_FORMAT_GRAMMAR_HPP */

@@ -1127,6 +1127,30 @@ struct LibraryScan {
     __attribute__((always_inline)) static int
     scan_field_specs(const Sink &sink, vel_spec_rec *& /*next*/, const char *text, const char *end,
                      const char *lo, vel_spec_rec *array_end, const char *resume);
+    template <bool kFresh>
+    __attribute__((always_inline)) static void open_record(vel_field_rec *rec) {
+        // The four absent parts, which stand together, are written in one
+        // store; with `kFresh` the whole record from a template, whose
+        // vector loads stay in registers over the pass.
+        if constexpr (kFresh) {
+            copy_record(rec, vel::grammar::open_record);
+        } else {
+            rec->content = rec->format = rec->encoding = rec->end = VEL_OFF_NONE;
+            rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
+        }
+    }
+    // A run of one byte, as the blank between two fields, is told by the
+    // byte after it without a scan; `no_breaks` takes the text to the end
+    // without another look at its bytes.
+    __attribute__((always_inline)) static const char *text_end(const char *format, const char *p,
+                                                               const char *end, bool no_breaks) {
+        constexpr const ByteTable &text_stops = stop_bytes<'{', '\n'>;
+        if (no_breaks)
+            return end;
+        return text_stops.on[static_cast<unsigned char>(p[1])]
+                   ? p + 1
+                   : find_first_stopped<3, text_stops, '{', '\n'>(format, p + 1, end);
+    }
     using part_state = PartStops;
     template <class Sink>
     static const char *part_end(Sink &sink, const char *format, const char *p, const char *end,
@@ -1172,12 +1196,13 @@ inline const char *field_text(const char *format, const vel_field_rec *rec) {
 }
 
 // Reports a problem with the text its message shows: the whole string, the
-// field's text, the word at fault, or the numbers of a limit; the
-// int-group conversion is the field's.  Its parts come as scalars, so that
+// field's text, the word at fault, the reused number, or the numbers of a
+// limit; the int-group conversion is the field's.  Its parts come as scalars, so that
 // a reader that reports keeps no problem in memory.
 __attribute__((cold, noinline)) void report_fault(vel_parse_handle *handle, const char *format,
                                                   vel::problem_kind problem, const char *piece,
-                                                  size_t length, const vel_field_rec *field) {
+                                                  size_t length, const vel_field_rec *field,
+                                                  uint32_t value) {
     using kind = vel::problem_kind;
     switch (problem) {
     case kind::descriptor_backslash_at_end:
@@ -1187,6 +1212,9 @@ __attribute__((cold, noinline)) void report_fault(vel_parse_handle *handle, cons
         return;
     case kind::unknown_keyword:
         report_problem(handle, problem, static_cast<int>(length), piece);
+        return;
+    case kind::field_number_reused:
+        report_problem(handle, problem, value, vel_printable(format));
         return;
     case kind::name_too_short:
         report_problem(handle, problem, VEL_MIN_NAME_LEN, field_text(format, field));
@@ -1263,12 +1291,17 @@ struct HandleSink : SpecListSink {
     const char *format;
 
     __attribute__((always_inline)) bool problem(const vel::grammar::fault &fault) const {
-        report_fault(handle, format, fault.kind, fault.piece, fault.length, fault.field);
+        report_fault(handle, format, fault.kind, fault.piece, fault.length, fault.field,
+                     fault.value);
         return true;
     }
     vel_spec_rec *&next() const {
         return handle->spec_next;
     }
+    // The numbers are checked after the pass, over the records.
+    void record_opens(const char * /*first*/) const {}
+    void record_read(long /*index*/, const char * /*first*/, const char * /*after*/,
+                     uint32_t /*number*/) const {}
     uint32_t flags() const {
         return handle->flags;
     }
@@ -1488,29 +1521,24 @@ parse_field(vel_parse_handle *handle, const char *format, const char *end, const
                                                        numbered, specs_lost);
 }
 
-// Gives every record without a number its position, and refuses numbers that
-// exceed the record count or repeat.  Numbers above 64 are never compared.
-int number_records(vel_parse_handle *handle, const char *format, uint32_t count) {
-    uint64_t used = 0; // bit n-1 stands for number n, 1 to 64
+// Gives every record without a number its position, and holds the numbers
+// to the grammar's rule, record by record.
+__attribute__((noinline)) int number_records(vel_parse_handle *handle, const char *format,
+                                             uint32_t count) {
+    vel::grammar::numbering numbers;
     for (uint32_t j = 0; j < count; j++) {
         vel_field_rec *rec = &handle->fields[j];
-        if (rec->number == 0) {
+        // A field's and doubled braces' text starts after their '{'.
+        const bool after_brace = rec->role != VEL_REC_TEXT && rec->role != VEL_REC_NEWLINE;
+        const long first = after_brace ? rec->start - 1L : rec->start;
+        const long after = rec->role == VEL_REC_NEWLINE ? rec->start + 1L : rec->end;
+        numbers.note(j, static_cast<size_t>(first), static_cast<size_t>(after - first),
+                     rec->number);
+        if (rec->number == 0)
             rec->number = j + 1;
-        } else if (rec->number > count) {
-            report_problem(handle, vel::problem_kind::field_number_exceeds, vel_printable(format));
-            return -1;
-        }
-        if (rec->number <= 64) {
-            const uint64_t bit = uint64_t{1} << (rec->number - 1);
-            if ((used & bit) != 0) {
-                report_problem(handle, vel::problem_kind::field_number_reused, rec->number,
-                               vel_printable(format));
-                return -1;
-            }
-            used |= bit;
-        }
     }
-    return 0;
+    HandleSink sink{{handle}, format};
+    return numbers.verdict(sink, format, count) ? 0 : -1;
 }
 
 // Reports a string longer than VEL_MAX_FORMAT_LEN, the limit that keeps every
@@ -1524,26 +1552,9 @@ bool too_long(vel_parse_handle *handle, size_t length) {
     return true;
 }
 
-// A record as the pass opens it over the parse entry's arrays: its parts
-// absent until the pass finds them, every other member 0.
-constexpr vel_field_rec make_open_record() {
-    vel_field_rec rec{};
-    rec.content = VEL_OFF_NONE;
-    rec.format = VEL_OFF_NONE;
-    rec.encoding = VEL_OFF_NONE;
-    rec.end = VEL_OFF_NONE;
-    return rec;
-}
-
-constexpr vel_field_rec kOpenRecord = make_open_record();
-
-// Marks a record's parts absent until the pass finds them.
-inline void mark_parts_absent(vel_field_rec *rec) {
-    rec->content = rec->format = rec->encoding = rec->end = VEL_OFF_NONE;
-}
-
 // The pass of vel_parse_fields over the string [format, end), end being its
-// zero byte.  With `kFresh` the arrays are the parse entry's, which it has
+// zero byte: the grammar's splitter over the handle's arrays, then the
+// numbers.  With `kFresh` the arrays are the parse entry's, which it has
 // not cleared: each record is written whole, its unused members as zeros,
 // and the entry clears only what is left unused afterwards; otherwise
 // members a kind of record does not use keep what the array held.
@@ -1556,92 +1567,21 @@ inline void mark_parts_absent(vel_field_rec *rec) {
 // literal text taken whole with `no_breaks`.  fuzz_field_paths proves that
 // both give what the pass over cleared arrays, told nothing, gives.
 template <bool kFresh>
-int split_fields(vel_parse_handle *handle, const char *format, const char *end,
-                 bool *specs_lost = nullptr, bool no_breaks = false) {
+__attribute__((always_inline)) inline int split_fields(vel_parse_handle *handle, const char *format,
+                                                       const char *end, bool *specs_lost = nullptr,
+                                                       bool no_breaks = false) {
+    HandleSink sink{{handle}, format};
     vel_field_rec *const records = handle->field_next;
-    const uint32_t capacity = handle->field_count;
-    // The spec array's end; the handle's arrays are the parse's own while it runs.
-    vel_spec_rec *const spec_end = handle->specs + handle->spec_count;
-    if (*format == '\0') {
-        if (capacity != 0)
-            records[0] = vel_field_rec{};
-        return 0;
-    }
-
-    const char *p = format;
-    vel_field_rec *rec = records;
-    vel_field_rec *const records_end = records + capacity;
+    vel_field_rec *next = records;
     bool numbered = false;
-    while (rec < records_end) {
-        // Each kind of record writes its own `start` below (a field's in
-        // parse_field).  Left out here, where the store of another value
-        // beside them would keep gcc from it, the four absent parts, which
-        // stand together, are written in one store.
-        if constexpr (kFresh) {
-            copy_record(rec, kOpenRecord);
-        } else {
-            mark_parts_absent(rec);
-            rec->reserved[0] = rec->reserved[1] = rec->reserved[2] = 0;
-        }
-
-        if (*p == '\n') {
-            rec->start = offset16(format, p);
-            rec->role = VEL_REC_NEWLINE;
-            rec->flags = 0;
-            rec->number = 0;
-            rec->text_len = 1;
-            p++;
-        } else if (*p == '{' && p[1] == '{') {
-            rec->start = offset16(format, p + 1);
-            rec->role = VEL_REC_BRACES;
-            rec->flags = 0;
-            rec->number = 0;
-            const char *q = find_first<'}'>(format, p + 2, end);
-            while (q != end && q[1] != '}')
-                q = find_first<'}'>(format, q + 1, end);
-            if (q == end) {
-                report_problem(handle, vel::problem_kind::missing_closing_double_brace,
-                               vel_printable(format));
-                return -1;
-            }
-            rec->text_len = static_cast<int16_t>((q + 1) - (p + 1));
-            rec->end = offset16(format, q + 2);
-            p = q + 2;
-        } else if (*p == '{') {
-            p = parse_field(handle, format, end, p, rec, spec_end, numbered, specs_lost);
-            if (p == nullptr)
-                return -1;
-        } else {
-            // The byte at `p` is neither '{' nor a newline nor the zero
-            // byte.  A run of that one byte, as the blank between two
-            // fields, is told by the byte after it without a scan.
-            constexpr const ByteTable &text_stops = stop_bytes<'{', '\n'>;
-            const char *q = end;
-            if (!no_breaks) {
-                q = text_stops.on[static_cast<unsigned char>(p[1])]
-                        ? p + 1
-                        : find_first_stopped<3, text_stops, '{', '\n'>(format, p + 1, end);
-            }
-            rec->start = offset16(format, p);
-            rec->role = VEL_REC_TEXT;
-            rec->flags = 0;
-            rec->number = 0;
-            rec->content = offset16(format, p);
-            rec->content_len = static_cast<int16_t>(q - p);
-            rec->end = offset16(format, q);
-            p = q;
-        }
-        rec++;
-        if (*p == '\0')
-            break;
-    }
-
-    if (rec < records_end)
-        *rec = vel_field_rec{};
-    handle->field_next = rec;
+    if (vel::grammar::split_fields<kFresh, LibraryScan>(
+            sink, next, records + handle->field_count, handle->specs + handle->spec_count, format,
+            end, numbered, specs_lost, no_breaks) == nullptr)
+        return -1;
+    handle->field_next = next;
     if (!numbered)
         return 0;
-    return number_records(handle, format, static_cast<uint32_t>(rec - records));
+    return number_records(handle, format, static_cast<uint32_t>(next - records));
 }
 
 } // namespace
