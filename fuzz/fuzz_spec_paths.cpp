@@ -79,7 +79,7 @@ void compare_conversion(const char *text, const char *p, const char *end) {
     const char *r = vel::grammar::parse_plain_spec<kEndStops>(plain, p, end);
     if (r == nullptr)
         return; // refused: the general parser reads it
-    plain.offset = offset16(text, p);
+    plain.offset = static_cast<int16_t>(p - text);
     plain.length = static_cast<int16_t>(r + 1 - p);
     vel_spec_rec general = vel::grammar::fresh_spec;
     vel_parse_handle h{};

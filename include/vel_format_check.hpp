@@ -70,40 +70,6 @@ struct problem {
 
 namespace detail {
 
-// What each byte of a descriptor and of a conversion means: the
-// vocabulary's classes.
-inline constexpr descriptor_classes descriptor_class = make_descriptor_classes();
-inline constexpr const spec_classes &spec_class = grammar::spec_class;
-
-// The bytes that end a descriptor's long word, looked up in one step.
-struct word_end_classes {
-    bool on[256];
-};
-
-constexpr word_end_classes make_word_end_classes() noexcept {
-    word_end_classes t{};
-    for (unsigned c = 0; c < 256; c++)
-        t.on[c] = ends_long_word(static_cast<char>(c));
-    return t;
-}
-
-inline constexpr word_end_classes word_ends = make_word_end_classes();
-
-// The bytes that end a stretch of literal text.
-inline constexpr std::uint8_t kTextStop = 1;
-
-struct stop_classes {
-    std::uint8_t bits[256];
-};
-
-constexpr stop_classes make_stop_classes() noexcept {
-    stop_classes t{};
-    t.bits[std::uint8_t{'{'}] = t.bits[std::uint8_t{'\n'}] = kTextStop;
-    return t;
-}
-
-inline constexpr stop_classes scan_stops = make_stop_classes();
-
 // The "C" locale's classes.
 constexpr bool is_space(char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -223,6 +189,31 @@ struct ring_slot {
     }
 };
 
+// The checker keeps no records either: a cursor over one record stands for
+// the library's field array, counting its place.
+struct record_slot {
+    vel_field_rec *one;
+    std::ptrdiff_t index;
+
+    constexpr vel_field_rec &operator*() const noexcept {
+        return *one;
+    }
+    constexpr vel_field_rec *operator->() const noexcept {
+        return one;
+    }
+    constexpr record_slot operator++(int) noexcept {
+        record_slot before = *this;
+        ++index;
+        return before;
+    }
+    constexpr std::ptrdiff_t operator-(const record_slot &other) const noexcept {
+        return index - other.index;
+    }
+    constexpr bool operator<(const record_slot &other) const noexcept {
+        return index < other.index;
+    }
+};
+
 // The checker's scan policy for the grammar: the string's bytes within its
 // length, plain loops over them, which a compiler evaluates in few steps,
 // and the two slots.  The checker
@@ -255,6 +246,15 @@ struct constant_scan {
     template <char... Set>
     static constexpr const char *find_first(const char *, const char *p, const char *end) noexcept {
         for (; p < end && !((*p == Set) || ...); p++) {
+        }
+        return p;
+    }
+    template <bool kFresh> static constexpr void open_record(record_slot rec) noexcept {
+        *rec = grammar::open_record;
+    }
+    static constexpr const char *text_end(const char *, const char *p, const char *end,
+                                          bool) noexcept {
+        for (p++; p < end && *p != '{' && *p != '\n'; p++) {
         }
         return p;
     }
@@ -320,40 +320,23 @@ template <class Visit> class reading {
             return true;
         if (n > kUncountedLength)
             count_caps();
-        std::size_t p = 0;
-        for (;;) {
-            if (records_ == field_cap_)
-                break; // the array is full: the rest has no record
-            const std::size_t start = p;
-            unsigned given = 0;
-            const char c = s[p];
-            if (c == '\n') {
-                p++;
-            } else if (c == '{' && ((p + 1) < n ? s[p + 1] : '\0') == '{') {
-                std::size_t q = p + 2;
-                while (q < n && !(s[q] == '}' && ((q + 1) < n ? s[q + 1] : '\0') == '}'))
-                    q++;
-                if (q >= n)
-                    return report(problem_kind::missing_closing_double_brace, p, 2, p);
-                p = q + 2;
-            } else if (c == '{') {
-                p = field(p, given);
-                if (p == kFailed)
-                    return false;
-            } else {
-                for (;
-                     p < n && (scan_stops.bits[static_cast<unsigned char>(s[p])] & kTextStop) == 0;
-                     p++) {
-                }
-            }
-            if (numbered_)
-                number(start, p - start, given);
-            records_++;
-            if (p >= n)
-                break;
-        }
-        if (numbered_ && !numbering())
+        pass_sink sink{*this};
+        vel_field_rec one{};
+        record_slot next{&one, 0};
+        const record_slot records_end{&one, field_cap_ == kNoCap
+                                                ? std::ptrdiff_t{1} << 30
+                                                : static_cast<std::ptrdiff_t>(field_cap_)};
+        bool numbered = false;
+        const char *stop = grammar::split_fields<false, constant_scan>(
+            sink, next, records_end, slots_end(), s, s + n, numbered, &lost_, false);
+        if (stop == nullptr)
             return false;
+        if (numbers_.started()) {
+            string_sink whole{*this};
+            if (!numbers_.verdict(whole, s, static_cast<std::size_t>(next.index)))
+                return false;
+        }
+        const auto p = static_cast<std::size_t>(stop - s);
         if (p < n)
             return report(problem_kind::too_many_records, p, n - p, p);
         if (specless_ != kNoCap)
@@ -402,75 +385,6 @@ template <class Visit> class reading {
         spec_cap_ = 2 * b + 2 * a + 3 < VEL_MAX_RECORDS ? 2 * b + 2 * a + 3 : VEL_MAX_RECORDS;
     }
 
-    // Notes what the numbering pass after the reading needs of a record:
-    // its number (`given`, 0 for none) and where it stands.  The pass fails
-    // at the first record whose given number exceeds the record count, or
-    // whose number (given, else its position) up to 64 an earlier record
-    // holds.  The count is known only at the end, so each record that could
-    // exceed it (a number above its own position) is kept; those stand
-    // among the first 255 records, numbers being at most 255.  Called from
-    // the first record whose descriptor gives a number on (the records
-    // before it are taken into `used_` then), since without one the pass
-    // does not run.
-    constexpr void number(std::size_t start, std::size_t length, unsigned given) noexcept {
-        const std::size_t number = given != 0 ? given : records_ + 1;
-        if (given > records_ + 1) {
-            exceeding_[exceeding_count_] = pack(records_, start, length, given);
-            exceeding_count_++;
-        }
-        if (number <= 64 && reused_.number == 0) {
-            const std::uint64_t bit = std::uint64_t{1} << (number - 1);
-            if ((used_ & bit) != 0)
-                reused_ = {records_, start, length, static_cast<unsigned>(number)};
-            used_ |= bit;
-        }
-    }
-
-    constexpr bool numbering() {
-        for (std::size_t k = 0; k < exceeding_count_; k++) {
-            const numbered_record r = unpack(exceeding_[k]);
-            if (r.number > records_) {
-                if (reused_.number != 0 && reused_.index < r.index)
-                    break;
-                return report(problem_kind::field_number_exceeds, r.start, r.length, r.start);
-            }
-        }
-        if (reused_.number != 0)
-            return report(problem_kind::field_number_reused, reused_.start, reused_.length,
-                          reused_.start, reused_.number);
-        return true;
-    }
-
-    // Reads the field whose '{' is at `brace` with the grammar, its spec
-    // list into the two slots and its checks when the flags ask for them.
-    // Returns the offset after it, or kFailed.  `given` receives the
-    // descriptor's number.
-    constexpr std::size_t field(std::size_t brace, unsigned &given) {
-        const char *const s = s_;
-        vel_field_rec rec{};
-        rec.content = rec.format = rec.encoding = rec.end = VEL_OFF_NONE;
-        record_sink sink{*this, brace};
-        bool numbered = false;
-        bool lost = false;
-        const char *after = grammar::read_field<true, constant_scan>(
-            sink, slots_end(), s, s + n_, s + brace, rec, numbered, &lost);
-        if (after == nullptr)
-            return kFailed;
-        given = rec.number;
-        if (given != 0 && !numbered_) {
-            // The records before this one take their positions as numbers,
-            // 1 up: distinct, and none beyond the count.
-            numbered_ = true;
-            used_ = records_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << records_) - 1;
-        }
-        const auto end = static_cast<std::size_t>(after - s);
-        if (lost && specless_ == kNoCap) {
-            specless_ = brace;
-            specless_length_ = end - brace;
-        }
-        return end;
-    }
-
     // The cursor's end: the spec array's cap, or for a string too short to
     // reach it a place no list reaches.
     constexpr ring_slot slots_end() noexcept {
@@ -478,13 +392,14 @@ template <class Visit> class reading {
                                            : static_cast<std::ptrdiff_t>(spec_cap_)};
     }
 
-    // The grammar's sink for the record whose first byte is at `record`:
-    // a problem's piece is the grammar's, a conversion's runs from its '%'
-    // through the byte that ends it, or through the byte at fault.  The
-    // spec slots and the flags are the reading's.
-    struct record_sink {
+    // The grammar's sink for the pass: a problem's piece is the grammar's,
+    // a conversion's runs from its '%' through the byte that ends it, or
+    // through the byte at fault, and each names the record being read.  The
+    // spec slots and the flags are the reading's; the numbers and the first
+    // field whose spec list found no room are noted as the records come.
+    struct pass_sink {
         reading &r;
-        std::size_t record;
+        std::size_t record = 0;
 
         constexpr bool problem(const grammar::fault &fault) {
             return r.report(fault.kind, static_cast<std::size_t>(fault.piece - r.s_), fault.length,
@@ -503,46 +418,44 @@ template <class Visit> class reading {
         constexpr std::uint32_t flags() const {
             return r.flags_;
         }
+        constexpr void record_opens(const char *first) {
+            record = static_cast<std::size_t>(first - r.s_);
+        }
+        constexpr void record_read(std::ptrdiff_t index, const char *first, const char *after,
+                                   std::uint32_t number) {
+            const auto start = static_cast<std::size_t>(first - r.s_);
+            const auto length = static_cast<std::size_t>(after - first);
+            r.numbers_.note(static_cast<std::size_t>(index), start, length, number);
+            if (r.lost_ && r.specless_ == kNoCap) {
+                r.specless_ = start;
+                r.specless_length_ = length;
+            }
+        }
     };
 
-    struct numbered_record {
-        std::size_t index;
-        std::size_t start;
-        std::size_t length;
-        unsigned number;
-    };
+    // The sink of the problems after the pass: each names the record it is
+    // about, from its first byte.
+    struct string_sink {
+        reading &r;
 
-    // A kept record in one word: its index and number take 8 bits each
-    // (index below 255, number at most 255), its start and length 16 each
-    // (the string has at most 32000 bytes).  An array of words left without
-    // initialisers costs a compiler nothing until a word is stored there,
-    // unlike one of structures.
-    static constexpr std::uint64_t pack(std::size_t index, std::size_t start, std::size_t length,
-                                        unsigned number) noexcept {
-        return std::uint64_t{index} | std::uint64_t{number} << 8 | std::uint64_t{start} << 16 |
-               std::uint64_t{length} << 32;
-    }
-    static constexpr numbered_record unpack(std::uint64_t w) noexcept {
-        return {static_cast<std::size_t>(w & 0xff), static_cast<std::size_t>(w >> 16 & 0xffff),
-                static_cast<std::size_t>(w >> 32 & 0xffff), static_cast<unsigned>(w >> 8 & 0xff)};
-    }
+        constexpr bool problem(const grammar::fault &fault) {
+            const auto at = static_cast<std::size_t>(fault.piece - r.s_);
+            return r.report(fault.kind, at, fault.length, at, fault.value);
+        }
+    };
 
     const char *s_;
     std::size_t n_;
     std::uint32_t flags_;
     Visit &visit_;
-    std::size_t records_ = 0;
     std::size_t field_cap_ = kNoCap;
     std::size_t spec_cap_ = kNoCap;
     std::size_t specless_ = kNoCap; // the first field without room for its specs
     std::size_t specless_length_ = 0;
     vel_spec_rec ring_[2] = {};
     ring_slot cursor_{ring_, 0}; // the spec slot a list takes next
-    bool numbered_ = false;
-    std::uint64_t used_ = 0;             // numbers 1 to 64 taken so far
-    numbered_record reused_{0, 0, 0, 0}; // number 0: none
-    std::uint64_t exceeding_[256];       // records that may exceed the count, packed
-    std::size_t exceeding_count_ = 0;
+    bool lost_ = false;          // a field's spec list found no room
+    grammar::numbering numbers_;
 };
 
 // The string up to its first zero byte.

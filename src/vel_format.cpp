@@ -31,13 +31,6 @@ static_assert(sizeof vel_default_format == sizeof vel::grammar::default_format);
 
 namespace {
 
-// Offsets and lengths live in 16-bit members; the splitter's strings are at
-// most VEL_MAX_FORMAT_LEN bytes, and so, by contract, are a caller's format
-// texts, so the narrowing never loses information.
-inline int16_t offset16(const char *base, const char *p) {
-    return static_cast<int16_t>(p - base);
-}
-
 // The fast paths, defined in their own section after the general paths that
 // they shorten and that they are proven against.
 
@@ -1508,17 +1501,6 @@ LibraryScan::part_end(Sink &sink, const char *format, const char *p, const char 
         }
         p += 2;
     }
-}
-
-// Parses the field whose '{' is at `brace` into `rec` with the grammar;
-// `end` is the string's zero byte.  Returns the position after its closing
-// '}', or null when the parse fails.
-__attribute__((always_inline)) inline const char *
-parse_field(vel_parse_handle *handle, const char *format, const char *end, const char *brace,
-            vel_field_rec *rec, vel_spec_rec *spec_end, bool &numbered, bool *specs_lost) {
-    HandleSink sink{{handle}, format};
-    return vel::grammar::read_field<true, LibraryScan>(sink, spec_end, format, end, brace, *rec,
-                                                       numbered, specs_lost);
 }
 
 // Gives every record without a number its position, and holds the numbers
