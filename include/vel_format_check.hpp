@@ -81,77 +81,6 @@ constexpr bool is_upper(char c) noexcept {
     return c >= 'A' && c <= 'Z';
 }
 
-// What a descriptor's long word names, the white space around it dropped:
-// a role character, else a modifier bit, else nothing (both 0).
-struct word_meaning {
-    char role = '\0';
-    std::uint64_t bit = 0;
-};
-
-// Every long name of a descriptor, grouped by first byte, so that a word
-// is compared only with the names that begin as it does.  Plain pointers
-// and lengths: a compiler evaluates them in fewer steps than views.
-struct word_entry {
-    const char *text;
-    std::size_t size;
-    word_meaning meaning;
-};
-
-struct word_index {
-    word_entry words[64];
-    std::uint8_t first[257]; // the words of first byte c: [first[c], first[c + 1])
-};
-
-constexpr word_index make_word_index() noexcept {
-    word_entry all[64] = {};
-    std::size_t n = 0;
-    for (const role_info &r : role_table)
-        if (!r.name.empty())
-            all[n++] = {r.name.data(), r.name.size(), {r.role, 0}};
-    for (const modifier_info &m : modifier_table) {
-        const word_meaning bit{'\0', static_cast<std::uint64_t>(m.bit)};
-        all[n++] = {m.name.data(), m.name.size(), bit};
-        if (!m.alias.empty())
-            all[n++] = {m.alias.data(), m.alias.size(), bit};
-    }
-    word_index index{};
-    std::size_t k = 0;
-    for (unsigned c = 0; c < 256; c++) {
-        index.first[c] = static_cast<std::uint8_t>(k);
-        for (std::size_t i = 0; i < n; i++)
-            if (static_cast<unsigned char>(all[i].text[0]) == c)
-                index.words[k++] = all[i];
-    }
-    index.first[256] = static_cast<std::uint8_t>(k);
-    return index;
-}
-
-inline constexpr word_index word_table = make_word_index();
-
-// The meaning of the word [from, to) of `s`, the white space around it
-// dropped, as the library's name lookup finds it: exact and case-sensitive.
-constexpr word_meaning look_up_word(const char *s, std::size_t from, std::size_t to) noexcept {
-    while (from < to && (s[from] == ' ' || (s[from] >= '\t' && s[from] <= '\r')))
-        from++;
-    while (to > from && (s[to - 1] == ' ' || (s[to - 1] >= '\t' && s[to - 1] <= '\r')))
-        to--;
-    if (from == to)
-        return {};
-    const std::size_t size = to - from;
-    const auto c = static_cast<unsigned char>(s[from]);
-    for (unsigned i = word_table.first[c]; i < word_table.first[c + 1]; i++) {
-        const word_entry &w = word_table.words[i];
-        if (w.size != size)
-            continue;
-        std::size_t k = 1;
-        while (k < size && w.text[k] == s[from + k])
-            k++;
-        if (k == size)
-            return w.meaning;
-    }
-    return {};
-}
-
 // The checker keeps no spec list: a cursor over two slots stands for the
 // library's spec array, so that the record a list writes last before its
 // terminator stays readable after it.  It counts its place as the library's
@@ -277,8 +206,7 @@ struct constant_scan {
         }
     }
     static constexpr grammar::word_meaning look_up_word(const char *word, std::size_t n) noexcept {
-        const word_meaning m = detail::look_up_word(word, 0, n);
-        return {static_cast<unsigned char>(m.role), m.bit};
+        return grammar::look_up_word<constant_scan>(word, n);
     }
     template <class Sink>
     static constexpr int scan_field_specs(Sink &sink, ring_slot &next, const char *text,

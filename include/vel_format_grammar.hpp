@@ -80,6 +80,74 @@ struct word_meaning {
     std::uint64_t modifier;
 };
 
+// Every long name of a descriptor, grouped by first byte, so that a word
+// is compared only with the names that begin as it does.  Plain pointers
+// and lengths: a compiler evaluates them in fewer steps than views.
+struct word_entry {
+    const char *text;
+    std::size_t size;
+    word_meaning meaning;
+};
+
+struct word_index {
+    word_entry words[64];
+    std::uint8_t first[257]; // the words of first byte c: [first[c], first[c + 1])
+};
+
+constexpr word_index make_word_index() noexcept {
+    word_entry all[64] = {};
+    std::size_t n = 0;
+    for (const role_info &r : role_table)
+        if (!r.name.empty())
+            all[n++] = {r.name.data(), r.name.size(), {static_cast<unsigned char>(r.role), 0}};
+    for (const modifier_info &m : modifier_table) {
+        const word_meaning bit{0, static_cast<std::uint64_t>(m.bit)};
+        all[n++] = {m.name.data(), m.name.size(), bit};
+        if (!m.alias.empty())
+            all[n++] = {m.alias.data(), m.alias.size(), bit};
+    }
+    word_index index{};
+    std::size_t k = 0;
+    for (unsigned c = 0; c < 256; c++) {
+        index.first[c] = static_cast<std::uint8_t>(k);
+        for (std::size_t i = 0; i < n; i++)
+            if (static_cast<unsigned char>(all[i].text[0]) == c)
+                index.words[k++] = all[i];
+    }
+    index.first[256] = static_cast<std::uint8_t>(k);
+    return index;
+}
+
+inline constexpr word_index long_words = make_word_index();
+
+// What the long word of `n` bytes at `word` names, the white space around
+// it (Scan::is_space) dropped: a role, else a modifier bit, exactly and
+// case-sensitively, as the library's name tables give them.
+template <class Scan>
+constexpr word_meaning look_up_word(const char *word, std::size_t n) noexcept {
+    std::size_t from = 0;
+    std::size_t to = n;
+    while (from < to && Scan::is_space(static_cast<unsigned char>(word[from])))
+        from++;
+    while (to > from && Scan::is_space(static_cast<unsigned char>(word[to - 1])))
+        to--;
+    if (from == to)
+        return {0, 0};
+    const std::size_t size = to - from;
+    const auto c = static_cast<unsigned char>(word[from]);
+    for (unsigned i = long_words.first[c]; i < long_words.first[c + 1]; i++) {
+        const word_entry &w = long_words.words[i];
+        if (w.size != size)
+            continue;
+        std::size_t k = 1;
+        while (k < size && w.text[k] == word[from + k])
+            k++;
+        if (k == size)
+            return w.meaning;
+    }
+    return {0, 0};
+}
+
 // Reads the descriptor at `descriptor`, in a string that ends at `end`,
 // byte by byte, with every report of its rules, into the flags, role and
 // number of `rec`.  Returns the position of the byte that ends it, or null

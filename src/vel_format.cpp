@@ -1036,17 +1036,12 @@ inline uint64_t find_name(const vel_name_entry *table, const NameIndex *index, c
     return 0;
 }
 
-// Looks a descriptor's long word up as vel_name_lookup would in the role
-// table and then in the modifier table, trimming it once for both.  Kept out
+// Looks a descriptor's long word up with the grammar's table of long names,
+// which gives what vel_name_lookup gives in the role table and then in the
+// modifier table, the white space of the current locale trimmed.  Kept out
 // of line: long words are rare, and the field splitter's registers are not.
 __attribute__((noinline)) vel::grammar::word_meaning look_up_descriptor_word(const char *word,
-                                                                             size_t n) {
-    if (!trim_word(word, n))
-        return {0, 0};
-    if (const uint64_t role = find_name(vel_role_names, &role_name_index, word, n); role != 0)
-        return {role, 0};
-    return {0, find_name(vel_modifier_names.rows, &modifier_name_index, word, n)};
-}
+                                                                             size_t n);
 
 } // namespace
 
@@ -1182,6 +1177,10 @@ struct LibraryScan {
                reinterpret_cast<uintptr_t>(array_end);
     }
 };
+
+vel::grammar::word_meaning look_up_descriptor_word(const char *word, size_t n) {
+    return vel::grammar::look_up_word<LibraryScan>(word, n);
+}
 
 // The field's text between its braces, as the check messages show it.
 inline const char *field_text(const char *format, const vel_field_rec *rec) {
