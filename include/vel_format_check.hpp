@@ -2,11 +2,12 @@
  * vel_format_check.hpp - format strings checked by the C++ compiler (C++20,
  * header-only).
  *
- * A second reading of the format language that builds no records: it finds
- * the problems vel_parse_format would report for a string, in the order the
- * library reports them, each with its kind and the place of the piece at
- * fault.  It runs at compile time (constexpr, consteval) as well as at run
- * time, and needs neither exceptions nor allocation nor the C library.
+ * The library's own grammar (vel_format_grammar.hpp), read with a sink that
+ * builds no records: it finds the problems vel_parse_format would report for
+ * a string, in the order the library reports them, each with its kind and
+ * the place of the piece at fault.  It runs at compile time (constexpr,
+ * consteval) as well as at run time, and needs neither exceptions nor
+ * allocation nor the C library.
  *
  *     // Refuses at compile time any literal that draws an error report.
  *     template <class... Args> void emit(vel::checked fmt, Args &&...args);
