@@ -387,6 +387,30 @@ template <class Visit> class reading {
     grammar::numbering numbers_;
 };
 
+// Reads the `n` bytes at `s` with `flags`, each problem to `visit`; false
+// when a problem fails the parse (or the visitor stopped).  The grammar's
+// readers tell failure by a null result, and g++, when it keeps null pointer
+// checks (as its sanitizers make it), does not fold the comparison with null
+// of an address within an object of vague linkage, such as an inline
+// variable or a static member of a template, during constant evaluation.  So
+// its constant evaluation reads a copy of the bytes in transient storage,
+// whose addresses it folds.
+template <class Visit>
+constexpr bool read(const char *s, std::size_t n, unsigned flags, Visit &visit) {
+#if defined(__GNUC__) && !defined(__clang__)
+    if (std::is_constant_evaluated()) {
+        char *copy = new char[n + 1];
+        for (std::size_t i = 0; i < n; i++)
+            copy[i] = s[i];
+        copy[n] = '\0';
+        const bool ok = reading<Visit>(copy, n, flags, visit).run();
+        delete[] copy;
+        return ok;
+    }
+#endif
+    return reading<Visit>(s, n, flags, visit).run();
+}
+
 // The string up to its first zero byte.
 constexpr std::string_view c_string_part(std::string_view s) noexcept {
     const std::size_t zero = s.find('\0');
@@ -405,8 +429,7 @@ constexpr std::string_view c_string_part(std::string_view s) noexcept {
 // walk), true when the library's parse would succeed.
 template <class Visit> constexpr bool check_all(std::string_view s, unsigned flags, Visit &&visit) {
     const std::string_view text = detail::c_string_part(s);
-    detail::reading<std::remove_reference_t<Visit>> r(text.data(), text.size(), flags, visit);
-    return r.run();
+    return detail::read(text.data(), text.size(), flags, visit);
 }
 
 // The first problem vel_parse_format would report for `s` under `flags`;
@@ -508,7 +531,7 @@ constexpr problem first_refusal(const char *s, std::size_t n, unsigned flags) no
         }
         return true;
     };
-    reading<decltype(visit)>(s, n, flags, visit).run();
+    read(s, n, flags, visit);
     return first;
 }
 

@@ -518,8 +518,10 @@ constexpr const char *read_conversion(Sink &sink, vel_spec_rec &spec, const char
 
 /* ---- Spec lists ---- */
 
-// The format text of a field that has none and whose role takes one.
-inline constexpr char default_format[] = "%s";
+// The format text of a field that has none and whose role takes one.  A
+// pointer to a literal: g++ with sanitizers does not compare addresses in an
+// inline array with null during constant evaluation.
+inline constexpr const char *default_format = "%s";
 
 // One flag per byte value.
 struct byte_table {

@@ -27,7 +27,7 @@
 // The grammar's default format text, exported.
 extern "C" const char vel_default_format[] = {vel::grammar::default_format[0],
                                               vel::grammar::default_format[1], '\0'};
-static_assert(sizeof vel_default_format == sizeof vel::grammar::default_format);
+static_assert(vel::grammar::default_format[2] == '\0');
 
 namespace {
 

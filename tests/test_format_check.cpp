@@ -383,6 +383,18 @@ TEST(FormatCheck, CheckedStringsHoldTheirLiteral) {
 // first zero byte, as the library reads the string it points at.
 constexpr char kArrayFormat[] = "{:name/%s}";
 
+// Strings of vague linkage: an inline variable and a static member of a
+// template.  g++ with its sanitizers (the asan preset) keeps null pointer
+// checks and folds no comparison of their addresses with null; the checker
+// must still read them at compile time, to the problem and past it.
+inline constexpr char kInlineFormat[] = "{:name/%-8s}{:x/%5!d}";
+template <int> struct held_format { static constexpr char text[] = "{:count/%u}{:n"; };
+static_assert(vel::check(kInlineFormat, 0).kind == vel::problem_kind::missing_integer_size &&
+              vel::check(kInlineFormat, 0).offset == 16);
+static_assert(vel::check(held_format<0>::text, 0).kind ==
+                  vel::problem_kind::missing_closing_brace &&
+              vel::check(held_format<0>::text, 0).offset == 11);
+
 TEST(FormatCheck, CheckedStringsFromConstantViewsAndArrays) {
     constexpr std::string_view view = "{T:Name}{:name/%-8s}\n";
     constexpr vel::checked from_view = view;
