@@ -449,6 +449,10 @@ Instantiation read_as_library(const char *s, size_t n, uint32_t flags) {
 std::string rendered(const Found &p, const char *s, size_t n, const char *whole) {
     using k = vel::problem_kind;
     const char *form = vel::message_form(p.kind);
+    // No message shows more bytes of a text than its buffer holds, so a
+    // text is handed over no longer than that: the message is the same,
+    // and printing it costs no walk over the rest of a long string.
+    constexpr size_t shown = VEL_MSG_MAX;
     // The field's text between its braces, in braces.
     const auto field_text = [&] {
         FUZZ_CHECK(s[p.record] == '{' && p.field_end > p.record + 1 && p.field_end <= n);
@@ -472,7 +476,7 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
     case k::empty_encoding:
         return form; // a form without conversions
     case k::unknown_keyword:
-        return message(form, static_cast<int>(p.length), s + p.offset);
+        return message(form, static_cast<int>(std::min(p.length, shown)), s + p.offset);
     case k::multiple_types:
     case k::unknown_modifier:
     case k::colon_on_note_or_units:
@@ -489,7 +493,7 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
     case k::missing_format_character:
         // The format text from its start to the string's end.
         in_format_text();
-        return message(form, s + p.text);
+        return message(form, std::string(s + p.text, std::min(n - p.text, shown)).c_str());
     case k::missing_integer_size:
     case k::invalid_integer_size:
     case k::unknown_j_flag:
