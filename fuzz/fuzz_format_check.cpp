@@ -1,10 +1,25 @@
-// The checker of vel_format_check.hpp against the library.  Each string goes
-// through vel_parse_format under flags 0, VEL_PARSE_CHECK and
-// VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE, and vel::check_all must name
-// exactly the library's reports, in order: the same kind (each message
-// rebuilt from the problem and the string must be the message the library
-// sent, or match its form where the message shows a text whose bounds the
-// problem does not carry), the same severity, and the same outcome.
+// The two instantiations of the grammar (vel_format_grammar.hpp) against
+// each other, and both against the library's reports.  Each string is read
+// three times, under flags 0, VEL_PARSE_CHECK and
+// VEL_PARSE_CHECK | VEL_PARSE_CHECK_STYLE:
+//   - by vel_parse_format, whose reports are kept;
+//   - by the library's own instantiation of the grammar, run here as the
+//     parse entry runs it: the library's source is compiled into this
+//     harness, and its splitter runs with the library's scan policy (vector
+//     kernels, fast paths) over arrays sized as the entry sizes them, then
+//     the numbers and the limits as the entry checks them, into a sink that
+//     records each problem's kind, piece, record and value;
+//   - by vel::check_all, the checker's instantiation.
+// The library's instantiation and the checker must find the same problems,
+// member by member (kind, offset, length, record, value, severity and
+// whether it fails the parse), in order, with the same outcome as the
+// parse.  Each report of vel_parse_format must be, byte for byte, the
+// message of the table's form printed with the recorded problem's
+// arguments (the printable string, the field's text, the word, the
+// numbers), on the callback of its severity.  The older checks stay: each
+// message rebuilt from the checker's problem and the string must be the
+// message the library sent, or match its form where the message shows a
+// text whose bounds the problem does not carry.
 //
 // The input is the string, up to its first zero byte.  An input that starts
 // with the byte 0x01 instead stands for a long string, which the input from
@@ -14,13 +29,17 @@
 // (modulo 3: none, check, check with style).  That reaches the record caps
 // and the length limit.
 //
-// Each string is read twice by both: with its last byte the last before an
-// inaccessible page (for the library its zero byte; the checker reads a view
-// of the bytes alone), and with its first byte the first after one.
+// Each string is read twice by all three: with its last byte the last
+// before an inaccessible page (for the library its zero byte; the checker
+// reads a view of the bytes alone), and with its first byte the first after
+// one.
+#include "vel_format.cpp"
+
 #include "fuzz_support.hpp"
 
 #include "vel_format_check.hpp"
 
+#include <memory>
 #include <string_view>
 
 // The messages are built from the library's forms, chosen at run time.
@@ -203,6 +222,330 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
     FUZZ_CHECK(!"a problem of no kind");
 }
 
+/* ---- The library's instantiation of the grammar ---- */
+
+// One problem as the library's instantiation found it: what vel::problem
+// holds (the severity and the outcome follow from the kind), and the other
+// arguments its message takes.
+struct Found {
+    vel::problem_kind kind = vel::problem_kind::none;
+    size_t offset = 0; // the piece, from the string's start
+    size_t length = 0;
+    size_t record = 0; // the record being read: its first byte
+    uint32_t value = 0;
+    // The field checks: the offset after the field's '}'.
+    size_t field_end = 0;
+    // A conversion: its format text's start and end, and the byte before
+    // its body (its '%', or the '@' that closes a leading group).
+    size_t text = 0;
+    size_t text_end = 0;
+    size_t before = 0;
+};
+
+// What the sinks record, and where the pass stands.
+struct Recording {
+    const char *format;
+    size_t n; // its length
+    std::vector<Found> problems;
+    size_t record = 0;     // the record being read: its first byte
+    size_t next_first = 0; // where the next record must open
+    long records_read = 0;
+};
+
+// The library's sink for the pass, which records each problem in place of
+// rendering its message: the handle (its flags, its spec cursor) and the
+// string are the library's sink's.  It goes on after each problem, as the
+// library's does, so the grammar stops where a problem fails the parse.
+// The record being read is the one the splitter opened last
+// (record_opens); each record must open where the one before it ended.
+struct RecordingSink : HandleSink {
+    Recording *out;
+
+    size_t at(const char *p) const {
+        FUZZ_CHECK(p >= format && p <= format + out->n);
+        return static_cast<size_t>(p - format);
+    }
+    bool problem(const vel::grammar::fault &f) const {
+        Found p;
+        p.kind = f.kind;
+        p.offset = at(f.piece);
+        p.length = f.length;
+        p.record = out->record;
+        p.value = f.value;
+        if (f.field != nullptr) {
+            // A field check's fault: the field is the record being read.
+            FUZZ_CHECK(static_cast<size_t>(f.field->start - 1) == out->record);
+            p.field_end = static_cast<size_t>(f.field->end);
+        }
+        out->problems.push_back(p);
+        return true;
+    }
+    bool conversion_problem(const vel::grammar::conversion_fault &f) const {
+        const char *last =
+            f.last != nullptr ? f.last : vel::grammar::conversion_end(f.before, f.end);
+        Found p;
+        p.kind = f.kind;
+        p.offset = at(f.percent);
+        p.length = static_cast<size_t>(last - f.percent + 1);
+        p.record = out->record;
+        p.text = at(f.text);
+        p.text_end = at(f.end);
+        p.before = at(f.before);
+        out->problems.push_back(p);
+        return true;
+    }
+    void record_opens(const char *first) const {
+        FUZZ_CHECK(at(first) == out->next_first);
+        out->record = at(first);
+    }
+    void record_read(long index, const char *first, const char *after, uint32_t) const {
+        FUZZ_CHECK(index == out->records_read && at(first) == out->record && after > first);
+        out->records_read++;
+        out->next_first = at(after);
+    }
+};
+
+// The sink of the problems after the pass, the numbers': each is about a
+// record, from its first byte.
+struct AfterPassSink {
+    Recording *out;
+
+    bool problem(const vel::grammar::fault &f) const {
+        Found p;
+        p.kind = f.kind;
+        p.offset = static_cast<size_t>(f.piece - out->format);
+        p.length = f.length;
+        p.record = p.offset;
+        p.value = f.value;
+        out->problems.push_back(p);
+        return true;
+    }
+};
+
+// The library's scan policy, but for the scan of a field's format text: the
+// library's runs out of line through its own spec list sink, which reports
+// to the handle and would leave the recording sink no conversion's problem.
+// Here it runs the same scan inline, with the recording sink.
+struct RecordingScan : LibraryScan {
+    template <class Sink>
+    static int scan_field_specs(Sink &sink, vel_spec_rec *&next, const char *text, const char *end,
+                                const char *lo, vel_spec_rec *array_end, const char *resume) {
+        return vel::grammar::scan_spec_list<true, false, true, LibraryScan>(sink, next, text, end,
+                                                                            lo, array_end, resume);
+    }
+};
+
+// What the library's instantiation finds in `s` (`n` bytes), read as
+// vel_parse_format reads it: the limit on the length, the arrays sized by
+// the count, the splitter over them, the numbers when a field has one, and
+// the limits on records and spec slots.
+struct Instantiation {
+    bool parses = false;
+    std::vector<Found> problems;
+};
+
+Instantiation read_as_library(const char *s, size_t n, uint32_t flags) {
+    Recording out{s, n, {}, 0, 0, 0};
+    Instantiation result;
+    if (n > VEL_MAX_FORMAT_LEN) {
+        Found p;
+        p.kind = vel::problem_kind::too_long;
+        p.length = n;
+        result.problems.push_back(p);
+        return result;
+    }
+    size_t length = 0;
+    uint32_t field_slots = 0;
+    uint32_t spec_slots = 0;
+    vel_count_fields(nullptr, s, &length, &field_slots, &spec_slots);
+    FUZZ_CHECK(length == n);
+    // The entry's arrays, which it does not clear before the pass: left
+    // uninitialised here too, and exactly as long, for the sanitizer.
+    const std::unique_ptr<vel_field_rec[]> fields(new vel_field_rec[field_slots]);
+    const std::unique_ptr<vel_spec_rec[]> specs(new vel_spec_rec[spec_slots]);
+    vel_parse_handle h{};
+    h.flags = flags;
+    h.fields = h.field_next = fields.get();
+    h.field_count = field_slots;
+    h.specs = h.spec_next = specs.get();
+    h.spec_count = spec_slots;
+    const RecordingSink sink{{{&h}, s}, &out};
+    RecordingSink pass = sink;
+    vel_field_rec *next = fields.get();
+    bool numbered = false;
+    bool specs_lost = false;
+    // The count finds no '{' and no newline exactly when it sizes three
+    // records (2b + 1 with b = 1).
+    const bool no_breaks = field_slots == 3;
+    const char *stop = vel::grammar::split_fields<true, RecordingScan>(
+        pass, next, fields.get() + field_slots, specs.get() + spec_slots, s, s + n, numbered,
+        &specs_lost, no_breaks);
+    result.problems = std::move(out.problems);
+    out.problems.clear();
+    if (stop == nullptr)
+        return result;
+    const auto used = static_cast<uint32_t>(next - fields.get());
+    FUZZ_CHECK(static_cast<long>(used) == out.records_read);
+
+    // The numbers, as number_records reads the records after the pass.
+    if (numbered) {
+        vel::grammar::numbering numbers;
+        for (uint32_t j = 0; j < used; j++) {
+            vel_field_rec &rec = fields[j];
+            const bool after_brace = rec.role != VEL_REC_TEXT && rec.role != VEL_REC_NEWLINE;
+            const long first = after_brace ? rec.start - 1L : rec.start;
+            const long after = rec.role == VEL_REC_NEWLINE ? rec.start + 1L : rec.end;
+            numbers.note(j, static_cast<size_t>(first), static_cast<size_t>(after - first),
+                         rec.number);
+            if (rec.number == 0)
+                rec.number = j + 1;
+        }
+        AfterPassSink after{&out};
+        const bool numbers_hold = numbers.verdict(after, s, used);
+        result.problems.insert(result.problems.end(), out.problems.begin(), out.problems.end());
+        if (!numbers_hold)
+            return result;
+    }
+
+    // The limits, as lost_records finds them.
+    if (used == field_slots && used > 0 && stops_short(&fields[used - 1], n)) {
+        const vel_field_rec &last = fields[used - 1];
+        Found p;
+        p.kind = vel::problem_kind::too_many_records;
+        p.offset = static_cast<size_t>(last.role == VEL_REC_NEWLINE ? last.start + 1 : last.end);
+        p.length = n - p.offset;
+        p.record = p.offset;
+        FUZZ_CHECK(stop == s + p.offset);
+        result.problems.push_back(p);
+        return result;
+    }
+    if (specs_lost) {
+        // The first field whose spec list found no room: it has a format
+        // text, or the default one, and no list.
+        for (uint32_t j = 0; j < used; j++) {
+            const vel_field_rec &rec = fields[j];
+            const bool field = rec.role != VEL_REC_TEXT && rec.role != VEL_REC_NEWLINE &&
+                               rec.role != VEL_REC_BRACES;
+            if (field && rec.format != VEL_OFF_NONE && rec.specs == nullptr) {
+                Found p;
+                p.kind = vel::problem_kind::too_many_specs;
+                p.offset = p.record = static_cast<size_t>(rec.start - 1);
+                p.length = static_cast<size_t>(rec.end) - p.offset;
+                result.problems.push_back(p);
+                return result;
+            }
+        }
+        FUZZ_CHECK(!"a spec list was lost, but every field has its list");
+    }
+    result.parses = true;
+    return result;
+}
+
+// The message vel_parse_format reports for the problem `p` found in `s`
+// (`n` bytes), as the library renders it: the table's form printed with
+// the problem's arguments.  `whole` is the string's printable copy.  The
+// arguments the problem does not hold outright (a field's end, a format
+// text's bounds) are first held to the bytes they must stand at.
+std::string rendered(const Found &p, const char *s, size_t n, const char *whole) {
+    using k = vel::problem_kind;
+    const char *form = vel::message_form(p.kind);
+    // No message shows more bytes of a text than its buffer holds, so a
+    // text is handed over no longer than that: the message is the same,
+    // and printing it costs no walk over the rest of a long string.
+    constexpr size_t shown = VEL_MSG_MAX;
+    // The field's text between its braces, in braces.
+    const auto field_text = [&] {
+        FUZZ_CHECK(s[p.record] == '{' && p.field_end > p.record + 1 && p.field_end <= n);
+        FUZZ_CHECK(s[p.field_end - 1] == '}');
+        FUZZ_CHECK(p.offset >= p.record && p.offset + p.length <= p.field_end);
+        return vel_printable2(s + p.record + 1, static_cast<int32_t>(p.field_end - p.record - 2),
+                              1);
+    };
+    // A field's format text, which a '/' opens and a '/' or '}' closes,
+    // holds the conversion.
+    const auto in_format_text = [&] {
+        FUZZ_CHECK(p.text > p.record && s[p.text - 1] == '/' && p.text <= p.offset);
+        FUZZ_CHECK(p.text_end < n && (s[p.text_end] == '/' || s[p.text_end] == '}'));
+        FUZZ_CHECK(p.offset + p.length <= p.text_end + 1);
+    };
+    switch (p.kind) {
+    case k::too_long:
+        return message(form, size_t{VEL_MAX_FORMAT_LEN}, n);
+    case k::descriptor_backslash_at_end:
+    case k::backslash_at_end:
+    case k::empty_encoding:
+        return form; // a form without conversions
+    case k::unknown_keyword:
+        return message(form, static_cast<int>(std::min(p.length, shown)), s + p.offset);
+    case k::multiple_types:
+    case k::unknown_modifier:
+    case k::colon_on_note_or_units:
+    case k::missing_closing_double_brace:
+    case k::missing_content:
+    case k::missing_closing_brace:
+    case k::field_number_exceeds:
+    case k::humanize_without_format:
+        return message(form, whole);
+    case k::field_number_reused:
+        return message(form, p.value, whole);
+    case k::too_many_dots:
+    case k::unsupported_format:
+    case k::missing_format_character:
+        // The format text from its start to the string's end.
+        in_format_text();
+        return message(form, std::string(s + p.text, std::min(n - p.text, shown)).c_str());
+    case k::missing_integer_size:
+    case k::invalid_integer_size:
+    case k::unknown_j_flag:
+        // The conversion from the byte before its body to its format
+        // text's end, in braces: the '%', or the '@' closing a group.
+        in_format_text();
+        if (p.before != p.offset) {
+            FUZZ_CHECK(s[p.offset + 1] == '@' && p.before > p.offset + 1 && s[p.before] == '@');
+            FUZZ_CHECK(memchr(s + p.offset + 2, '@', p.before - p.offset - 2) == nullptr);
+        }
+        return message(
+            form, vel_printable2(s + p.before, static_cast<int32_t>(p.text_end - p.before), 1));
+    case k::name_too_short:
+        return message(form, VEL_MIN_NAME_LEN, field_text());
+    case k::int_group_invalid_type:
+        return message(form, static_cast<int>(p.value), field_text());
+    case k::name_starts_with_digit:
+    case k::name_contains_percent:
+    case k::name_has_underscore:
+    case k::name_not_lower_case:
+    case k::int_group_invalid_format:
+    case k::int_group_leading_zeroes:
+    case k::anchor_content_not_width:
+    case k::anchor_width_and_format:
+    case k::anchor_format_invalid:
+        return message(form, field_text());
+    case k::too_many_records:
+    case k::too_many_specs:
+        return message(form, unsigned{VEL_MAX_RECORDS});
+    case k::none:
+        break;
+    }
+    FUZZ_CHECK(!"a problem of no kind");
+    return {};
+}
+
+// Prints both instantiations' problems and the reports, for a failing run.
+void show(uint32_t flags, int rc, const std::vector<std::string> &lines,
+          const Instantiation &library, bool parses, const std::vector<vel::problem> &checker) {
+    fprintf(stderr, "flags %u: vel_parse_format rc %d with %zu reports\n", flags, rc, lines.size());
+    for (const std::string &line : lines)
+        fprintf(stderr, "  report: %s\n", line.c_str());
+    fprintf(stderr, "library's grammar %s:\n", library.parses ? "parses" : "fails");
+    for (const Found &p : library.problems)
+        fprintf(stderr, "  %s %zu/%zu record %zu value %u\n", vel::problem_name(p.kind).data(),
+                p.offset, p.length, p.record, p.value);
+    fprintf(stderr, "checker %s:\n", parses ? "parses" : "fails");
+    for (const vel::problem &p : checker)
+        fprintf(stderr, "  %s %zu/%zu record %zu value %u\n", vel::problem_name(p.kind).data(),
+                p.offset, p.length, p.record, p.value);
+}
+
 // The checker's own copy of the string: a view of its bytes alone, with no
 // zero byte after them, against the same page edge as the library's copy.
 GuardedBuffer &checker_input() {
@@ -238,6 +581,39 @@ void compare(const char *s, uint32_t flags, Edge edge) {
     std::vector<vel::problem> problems;
     const bool parses =
         vel::check_all(view, flags, [&](const vel::problem &p) { problems.push_back(p); });
+
+    // The library's instantiation and the checker's find the same problems,
+    // member by member, with the parse's outcome; each report is the
+    // message of the library's problem, byte for byte.
+    const Instantiation library = read_as_library(s, n, flags);
+    bool same = library.parses == parses && library.parses == (rc == 0) &&
+                library.problems.size() == problems.size() &&
+                library.problems.size() == reports.lines.size();
+    for (size_t i = 0; same && i < problems.size(); i++) {
+        const Found &a = library.problems[i];
+        const vel::problem &b = problems[i];
+        same = a.kind == b.kind && a.offset == b.offset && a.length == b.length &&
+               a.record == b.record && a.value == b.value &&
+               b.severity == vel::severity_of(a.kind) && b.fails == vel::fails_parse(a.kind);
+    }
+    if (!same)
+        show(flags, rc, reports.lines, library, parses, problems);
+    FUZZ_CHECK(same);
+    // The printable copy of the whole string, which many messages show: the
+    // same for each of them.
+    const std::string whole = vel_printable(s);
+    for (size_t i = 0; i < library.problems.size(); i++) {
+        const Found &p = library.problems[i];
+        const std::string &line = reports.lines[i];
+        const char letter = vel::severity_of(p.kind) == vel::problem_severity::warning ? 'W' : 'E';
+        const std::string expected = rendered(p, s, n, whole.c_str());
+        if (line.size() < 2 || line[0] != letter ||
+            line.compare(2, std::string::npos, expected) != 0) {
+            fprintf(stderr, "report %zu: library '%s', rendered %c:%s\n", i, line.c_str(), letter,
+                    expected.c_str());
+            FUZZ_CHECK(!"the report is not the problem's message");
+        }
+    }
     if (problems.size() != reports.lines.size() || parses != (rc == 0)) {
         fprintf(stderr, "flags %u: library rc %d with %zu reports, checker %s with %zu\n", flags,
                 rc, reports.lines.size(), parses ? "ok" : "failing", problems.size());
