@@ -1492,7 +1492,12 @@ LibraryScan::part_end(Sink &sink, const char *format, const char *p, const char 
     }
     for (;;) {
         p = find_first<'}', '/', '\\'>(format, p, end);
-        if (p == end || *p != '\\')
+        // Nearly every part ends here.  Without the hint gcc, which sees the
+        // other way out go to a cold report, takes this loop for one of many
+        // rounds: the scans inside it then weigh so much that the splitter's
+        // own loop looks rare, and its record template is loaded afresh for
+        // each record instead of staying in registers.
+        if (p == end || *p != '\\') [[likely]]
             return p;
         if (p + 1 == end) {
             vel::grammar::report_backslash_at_end(sink, p);
