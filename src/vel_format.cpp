@@ -1,11 +1,13 @@
 // The vel format-string parser: one file, laid out in the order the data
-// flows -- the records and their helpers; the byte-class tables; the scanning
-// kernels, where every use of the instruction set lives; reports and
-// printable copies; the descriptor vocabulary and parser; the conversion
-// parser, its completion and the scan of a whole format text; the fast
-// paths, each proven against the general path by the fuzz harness it names;
-// the field checks and the field splitter; and the parse entry that ties
-// them up.
+// flows -- the records; the byte tables; the scanning kernels, where every use
+// of the instruction set lives; reports and printable copies; the
+// vocabulary's name tables; the library's instantiation of the grammar
+// (vel_format_grammar.hpp, where the language is written once): its scan
+// policy, its sinks and the renderers of its reports, and the entries of
+// each stage -- descriptors, conversion specs, spec lists, the field
+// splitter -- with the fast paths that are its run-time choices, each proven
+// against the general path by the fuzz harness it names; and the parse entry
+// that ties them up.
 
 #include "vel_format.h"
 
@@ -31,33 +33,12 @@ static_assert(vel::grammar::default_format[2] == '\0');
 
 namespace {
 
-// The fast paths, defined in their own section after the general paths that
-// they shorten and that they are proven against.
-
 /* ---- Byte classes: stop tables ---- */
 
 // One flag per byte value, and the table set for the zero byte and the
 // bytes of a set: the grammar's.
 using ByteTable = vel::grammar::byte_table;
 using vel::grammar::stop_bytes;
-
-/* ---- Byte classes: descriptors ---- */
-
-// What one byte of a descriptor means when it stands on its own, and the bit
-// of each modifier letter: the vocabulary's classes.
-using DescriptorClass = vel::detail::descriptor_byte;
-
-constexpr vel::detail::descriptor_classes descriptor_tables =
-    vel::detail::make_descriptor_classes();
-
-/* ---- Byte classes: conversion specs ---- */
-
-// What one character of a conversion spec does: the vocabulary's classes.
-using SpecClass = vel::detail::spec_byte;
-
-constexpr vel::detail::spec_classes spec_classes = vel::detail::make_spec_classes();
-
-// The common-shape reader's tables are the grammar's, next to the reader.
 
 /* ---- Scanning kernels ---- */
 
@@ -829,18 +810,21 @@ constexpr bool vocabulary_is_well_formed() {
             return false;
         bits |= bit;
         const auto letter = static_cast<unsigned char>(m.letter);
-        if (letter != 0 && (!is_free_descriptor_byte(m.letter) ||
-                            descriptor_tables.kind[letter] != DescriptorClass::letter ||
-                            descriptor_tables.bit[letter] != bit))
+        if (letter != 0 &&
+            (!is_free_descriptor_byte(m.letter) ||
+             vel::grammar::descriptor_class.kind[letter] != vel::detail::descriptor_byte::letter ||
+             vel::grammar::descriptor_class.bit[letter] != bit))
             return false;
     }
     for (const vel::role_info &r : vel::role_table) {
         if (!is_free_descriptor_byte(r.role) ||
-            descriptor_tables.kind[static_cast<unsigned char>(r.role)] != DescriptorClass::role)
+            vel::grammar::descriptor_class.kind[static_cast<unsigned char>(r.role)] !=
+                vel::detail::descriptor_byte::role)
             return false;
     }
     for (const char c : vel::conversion_characters) {
-        if (spec_classes.kind[static_cast<unsigned char>(c)] != SpecClass::conversion)
+        if (vel::grammar::spec_class.kind[static_cast<unsigned char>(c)] !=
+            vel::detail::spec_byte::conversion)
             return false;
     }
     return true;
@@ -1071,7 +1055,7 @@ extern "C" int vel_role_wants_default_format(uint32_t role) {
     return vel::role_takes_default_format(role);
 }
 
-/* ---- Field descriptors: descriptor parser ---- */
+/* ---- The grammar's instantiation: scan policy, sinks and reports ---- */
 
 namespace {
 
@@ -1326,13 +1310,7 @@ extern "C" const char *vel_parse_roles(vel_parse_handle *handle, const char *for
     return parse_descriptor(handle, format, descriptor, rec, numbered);
 }
 
-/* ---- Conversion specs: conversion spec parser ---- */
-
-namespace {
-
-using vel::grammar::is_decimal_digit;
-
-} // namespace
+/* ---- Conversion specs ---- */
 
 extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_rec *spec,
                                              const char *before, const char *end,
@@ -1341,7 +1319,7 @@ extern "C" const char *vel_parse_format_spec(vel_parse_handle *handle, vel_spec_
     return vel::grammar::read_spec_body(sink, *spec, text, before, before, end);
 }
 
-/* ---- Conversion specs: spec list parser ---- */
+/* ---- Spec lists ---- */
 
 namespace {
 
@@ -1439,19 +1417,9 @@ extern "C" int vel_parse_fspecs(vel_parse_handle *handle, const char *text, cons
     return parse_unstopped_spec_list(handle, text, end);
 }
 
-/* ---- Fast paths ---- */
-
-// Each reads a common shape of input in fewer steps than the general path,
-// writing exactly what the general path writes.  The harness named at each
-// compares the two on the same input.
-
-namespace {} // namespace
-
-/* ---- Field splitting: field checks ---- */
+/* ---- Field splitting: the part scan, the numbers and the pass ---- */
 
 namespace {
-
-/* ---- Field splitting: field splitter ---- */
 
 // Scans content or format text up to the first '}', '/' or zero byte that a
 // backslash does not escape; `end` is the string's zero byte and `format` its
