@@ -49,16 +49,6 @@ using namespace vel_fuzz;
 
 namespace {
 
-// printf into a report's buffer, cut as the library cuts it.
-__attribute__((format(printf, 1, 2))) std::string message(const char *form, ...) {
-    char buf[VEL_MSG_MAX];
-    va_list args;
-    va_start(args, form);
-    vsnprintf(buf, sizeof buf, form, args);
-    va_end(args);
-    return buf;
-}
-
 // Whether `line` is "<prefix>" + the printable copy, in braces, of `len`
 // bytes from `text` + "<suffix>" for some `len` of at least `min_len` and
 // at most `max_len`.  A copy stops growing at 126 bytes, so the search ends
@@ -67,7 +57,7 @@ bool shows_braced_copy(const std::string &line, const char *form, const char *te
                        long max_len) {
     for (long len = min_len < 0 ? 0 : min_len; len <= max_len && len <= min_len + 140; len++) {
         const std::string expected =
-            message(form, vel_printable2(text, static_cast<int32_t>(len), 1));
+            vel_test::print_form(form, vel_printable2(text, static_cast<int32_t>(len), 1));
         if (expected == line)
             return true;
     }
@@ -85,7 +75,7 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
     switch (p.kind) {
     case k::too_long:
         FUZZ_CHECK(p.offset == 0 && p.length == n);
-        FUZZ_CHECK(line == message(form, size_t{VEL_MAX_FORMAT_LEN}, n));
+        FUZZ_CHECK(line == vel_test::print_form(form, size_t{VEL_MAX_FORMAT_LEN}, n));
         return;
     case k::descriptor_backslash_at_end:
     case k::backslash_at_end:
@@ -98,7 +88,7 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
         return;
     case k::unknown_keyword:
         FUZZ_CHECK(s[p.offset - 1] == ',');
-        FUZZ_CHECK(line == message(form, static_cast<int>(p.length), s + p.offset));
+        FUZZ_CHECK(line == vel_test::print_form(form, static_cast<int>(p.length), s + p.offset));
         return;
     case k::multiple_types:
     case k::unknown_modifier:
@@ -106,37 +96,37 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
         FUZZ_CHECK(p.length == 1);
         if (p.kind == k::colon_on_note_or_units)
             FUZZ_CHECK(s[p.offset] == 'c' || s[p.offset] == 'N' || s[p.offset] == 'U');
-        FUZZ_CHECK(line == message(form, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, vel_printable(s)));
         return;
     case k::missing_closing_double_brace:
         FUZZ_CHECK(s[p.offset] == '{' && s[p.offset + 1] == '{' && p.length == 2);
-        FUZZ_CHECK(line == message(form, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, vel_printable(s)));
         return;
     case k::missing_content:
         FUZZ_CHECK(p.offset == n ? p.length == 0
                                  : p.length == 1 && (s[p.offset] == '/' || s[p.offset] == '}'));
-        FUZZ_CHECK(line == message(form, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, vel_printable(s)));
         return;
     case k::missing_closing_brace:
         FUZZ_CHECK(s[p.offset] == '{' && p.length == 1 && p.record == p.offset);
-        FUZZ_CHECK(line == message(form, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, vel_printable(s)));
         return;
     case k::field_number_exceeds:
     case k::humanize_without_format:
         FUZZ_CHECK(s[p.offset] == '{' && s[p.offset + p.length - 1] == '}');
-        FUZZ_CHECK(line == message(form, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, vel_printable(s)));
         return;
     case k::field_number_reused:
         FUZZ_CHECK(p.value >= 1 && p.value <= 64 && p.length >= 1);
-        FUZZ_CHECK(line == message(form, p.value, vel_printable(s)));
+        FUZZ_CHECK(line == vel_test::print_form(form, p.value, vel_printable(s)));
         return;
     case k::too_many_records:
         FUZZ_CHECK(p.offset + p.length == n && p.length >= 1);
-        FUZZ_CHECK(line == message(form, unsigned{VEL_MAX_RECORDS}));
+        FUZZ_CHECK(line == vel_test::print_form(form, unsigned{VEL_MAX_RECORDS}));
         return;
     case k::too_many_specs:
         FUZZ_CHECK(s[p.offset] == '{' && s[p.offset + p.length - 1] == '}');
-        FUZZ_CHECK(line == message(form, unsigned{VEL_MAX_RECORDS}));
+        FUZZ_CHECK(line == vel_test::print_form(form, unsigned{VEL_MAX_RECORDS}));
         return;
     case k::too_many_dots:
     case k::unsupported_format:
@@ -153,7 +143,7 @@ void check_message(const std::string &line, const vel::problem &p, const char *s
             FUZZ_CHECK(last == '}' || last == '/');
         bool found = false;
         for (size_t x = p.offset; x > p.record && !found; x--)
-            found = s[x - 1] == '/' && line == message(form, s + x);
+            found = s[x - 1] == '/' && line == vel_test::print_form(form, s + x);
         FUZZ_CHECK(found);
         return;
     }
@@ -387,21 +377,10 @@ Instantiation read_as_library(const char *s, size_t n, uint32_t flags) {
     const auto used = static_cast<uint32_t>(next - fields.get());
     FUZZ_CHECK(static_cast<long>(used) == out.records_read);
 
-    // The numbers, as number_records reads the records after the pass.
+    // The numbers, read over the records after the pass, as the entry reads them.
     if (numbered) {
-        vel::grammar::numbering numbers;
-        for (uint32_t j = 0; j < used; j++) {
-            vel_field_rec &rec = fields[j];
-            const bool after_brace = rec.role != VEL_REC_TEXT && rec.role != VEL_REC_NEWLINE;
-            const long first = after_brace ? rec.start - 1L : rec.start;
-            const long after = rec.role == VEL_REC_NEWLINE ? rec.start + 1L : rec.end;
-            numbers.note(j, static_cast<size_t>(first), static_cast<size_t>(after - first),
-                         rec.number);
-            if (rec.number == 0)
-                rec.number = j + 1;
-        }
         AfterPassSink after{&out};
-        const bool numbers_hold = numbers.verdict(after, s, used);
+        const bool numbers_hold = number_records(after, fields.get(), s, used);
         result.problems.insert(result.problems.end(), out.problems.begin(), out.problems.end());
         if (!numbers_hold)
             return result;
@@ -470,13 +449,14 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
     };
     switch (p.kind) {
     case k::too_long:
-        return message(form, size_t{VEL_MAX_FORMAT_LEN}, n);
+        return vel_test::print_form(form, size_t{VEL_MAX_FORMAT_LEN}, n);
     case k::descriptor_backslash_at_end:
     case k::backslash_at_end:
     case k::empty_encoding:
         return form; // a form without conversions
     case k::unknown_keyword:
-        return message(form, static_cast<int>(std::min(p.length, shown)), s + p.offset);
+        return vel_test::print_form(form, static_cast<int>(std::min(p.length, shown)),
+                                    s + p.offset);
     case k::multiple_types:
     case k::unknown_modifier:
     case k::colon_on_note_or_units:
@@ -485,15 +465,16 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
     case k::missing_closing_brace:
     case k::field_number_exceeds:
     case k::humanize_without_format:
-        return message(form, whole);
+        return vel_test::print_form(form, whole);
     case k::field_number_reused:
-        return message(form, p.value, whole);
+        return vel_test::print_form(form, p.value, whole);
     case k::too_many_dots:
     case k::unsupported_format:
     case k::missing_format_character:
         // The format text from its start to the string's end.
         in_format_text();
-        return message(form, std::string(s + p.text, std::min(n - p.text, shown)).c_str());
+        return vel_test::print_form(form,
+                                    std::string(s + p.text, std::min(n - p.text, shown)).c_str());
     case k::missing_integer_size:
     case k::invalid_integer_size:
     case k::unknown_j_flag:
@@ -504,12 +485,12 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
             FUZZ_CHECK(s[p.offset + 1] == '@' && p.before > p.offset + 1 && s[p.before] == '@');
             FUZZ_CHECK(memchr(s + p.offset + 2, '@', p.before - p.offset - 2) == nullptr);
         }
-        return message(
+        return vel_test::print_form(
             form, vel_printable2(s + p.before, static_cast<int32_t>(p.text_end - p.before), 1));
     case k::name_too_short:
-        return message(form, VEL_MIN_NAME_LEN, field_text());
+        return vel_test::print_form(form, VEL_MIN_NAME_LEN, field_text());
     case k::int_group_invalid_type:
-        return message(form, static_cast<int>(p.value), field_text());
+        return vel_test::print_form(form, static_cast<int>(p.value), field_text());
     case k::name_starts_with_digit:
     case k::name_contains_percent:
     case k::name_has_underscore:
@@ -519,10 +500,10 @@ std::string rendered(const Found &p, const char *s, size_t n, const char *whole)
     case k::anchor_content_not_width:
     case k::anchor_width_and_format:
     case k::anchor_format_invalid:
-        return message(form, field_text());
+        return vel_test::print_form(form, field_text());
     case k::too_many_records:
     case k::too_many_specs:
-        return message(form, unsigned{VEL_MAX_RECORDS});
+        return vel_test::print_form(form, unsigned{VEL_MAX_RECORDS});
     case k::none:
         break;
     }

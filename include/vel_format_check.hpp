@@ -147,7 +147,7 @@ struct record_slot {
 // The checker's scan policy for the grammar: the string's bytes within its
 // length, plain loops over them, which a compiler evaluates in few steps,
 // and the two slots.  The checker
-// reads the spec lists of fields alone, whose texts end at the '}' or '/'
+// reads the conversion lists of fields alone, whose texts end at the '}' or '/'
 // that closes them.
 struct constant_scan {
     template <bool kEndStops>

@@ -1475,13 +1475,16 @@ LibraryScan::part_end(Sink &sink, const char *format, const char *p, const char 
     }
 }
 
-// Gives every record without a number its position, and holds the numbers
-// to the grammar's rule, record by record.
-__attribute__((noinline)) int number_records(vel_parse_handle *handle, const char *format,
-                                             uint32_t count) {
+// Gives every record of `fields` without a number its position, and holds
+// the numbers to the grammar's rule, record by record, reporting to `sink`:
+// true when they hold.  `format` is the string, whose `count` records these
+// are.
+template <class Sink>
+__attribute__((noinline)) bool number_records(Sink sink, vel_field_rec *fields, const char *format,
+                                              uint32_t count) {
     vel::grammar::numbering numbers;
     for (uint32_t j = 0; j < count; j++) {
-        vel_field_rec *rec = &handle->fields[j];
+        vel_field_rec *rec = &fields[j];
         // A field's and doubled braces' text starts after their '{'.
         const bool after_brace = rec->role != VEL_REC_TEXT && rec->role != VEL_REC_NEWLINE;
         const long first = after_brace ? rec->start - 1L : rec->start;
@@ -1491,8 +1494,7 @@ __attribute__((noinline)) int number_records(vel_parse_handle *handle, const cha
         if (rec->number == 0)
             rec->number = j + 1;
     }
-    HandleSink sink{{handle}, format};
-    return numbers.verdict(sink, format, count) ? 0 : -1;
+    return numbers.verdict(sink, format, count);
 }
 
 // Reports a string longer than VEL_MAX_FORMAT_LEN, the limit that keeps every
@@ -1535,7 +1537,9 @@ __attribute__((always_inline)) inline int split_fields(vel_parse_handle *handle,
     handle->field_next = next;
     if (!numbered)
         return 0;
-    return number_records(handle, format, static_cast<uint32_t>(next - records));
+    const bool numbers_hold =
+        number_records(sink, records, format, static_cast<uint32_t>(next - records));
+    return numbers_hold ? 0 : -1;
 }
 
 } // namespace
