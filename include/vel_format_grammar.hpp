@@ -3,15 +3,21 @@
  * once (header-only, C++20, constexpr, no C library and no allocation).
  *
  * The library's parser and the compile-time checker (vel_format_check.hpp)
- * both read format strings with these functions.  Each is a template on a
- * sink, the reader's owner, which receives every problem the grammar finds
- * together with the bytes it is about, and decides what becomes of it: the
- * library formats the message of the table of problems and reports it
- * through the handle; the checker makes a vel::problem of it.  The sink's
- * answer says whether the reading goes on.
+ * both read format strings with these functions, in the order the data
+ * flows: problems, descriptors, conversion specs, spec lists, fields, field
+ * checks, the splitter, field numbers.  Each is a template on a scan policy
+ * and a sink.  The scan policy says how bytes are found and where records
+ * go: the library's uses its vector kernels and its arrays, the checker's
+ * plain loops and a record and two spec slots that stand for the arrays.
+ * The sink receives every problem the grammar finds together with the bytes
+ * it is about, and decides what becomes of it: the library formats the
+ * message of the table of problems and reports it through the handle; the
+ * checker makes a vel::problem of it.  The sink's answer says whether the
+ * reading goes on.
  *
- * The records the grammar fills are the library's own (vel_spec_rec); the
- * checker keeps each in a local and drops it when the next begins.
+ * The records the grammar fills are the library's own (vel_field_rec,
+ * vel_spec_rec).  What each function takes from its policy and its sink is
+ * listed before the first function that takes it.
  */
 #ifndef VEL_FORMAT_GRAMMAR_HPP
 #define VEL_FORMAT_GRAMMAR_HPP
