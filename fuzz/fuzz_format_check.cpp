@@ -251,6 +251,11 @@ struct Recording {
 struct RecordingSink : HandleSink {
     Recording *out;
 
+    // The out-of-line scan of long format texts reports here too.
+    RecordingSink spec_list_sink() const {
+        return *this;
+    }
+
     size_t at(const char *p) const {
         FUZZ_CHECK(p >= format && p <= format + out->n);
         return static_cast<size_t>(p - format);
@@ -312,19 +317,6 @@ struct AfterPassSink {
     }
 };
 
-// The library's scan policy, but for the scan of a field's format text: the
-// library's runs out of line through its own spec list sink, which reports
-// to the handle and would leave the recording sink no conversion's problem.
-// Here it runs the same scan inline, with the recording sink.
-struct RecordingScan : LibraryScan {
-    template <class Sink>
-    static int scan_field_specs(Sink &sink, vel_spec_rec *&next, const char *text, const char *end,
-                                const char *lo, vel_spec_rec *array_end, const char *resume) {
-        return vel::grammar::scan_spec_list<true, false, true, LibraryScan>(sink, next, text, end,
-                                                                            lo, array_end, resume);
-    }
-};
-
 // What the library's instantiation finds in `s` (`n` bytes), read as
 // vel_parse_format reads it: the limit on the length, the arrays sized by
 // the count, the splitter over them, the numbers when a field has one, and
@@ -367,7 +359,7 @@ Instantiation read_as_library(const char *s, size_t n, uint32_t flags) {
     // The count finds no '{' and no newline exactly when it sizes three
     // records (2b + 1 with b = 1).
     const bool no_breaks = field_slots == 3;
-    const char *stop = vel::grammar::split_fields<true, RecordingScan>(
+    const char *stop = vel::grammar::split_fields<true, LibraryScan>(
         pass, next, fields.get() + field_slots, specs.get() + spec_slots, s, s + n, numbered,
         &specs_lost, no_breaks);
     result.problems = std::move(out.problems);

@@ -1256,6 +1256,11 @@ __attribute__((cold, noinline)) void report_conversion_fault(vel_parse_handle *h
 struct SpecListSink {
     vel_parse_handle *handle;
 
+    // What the out-of-line scan of a long format text reports to.
+    SpecListSink spec_list_sink() const {
+        return *this;
+    }
+
     __attribute__((always_inline)) bool
     conversion_problem(const vel::grammar::conversion_fault &fault) const {
         report_conversion_fault(handle, fault.kind, fault.text, fault.before, fault.end);
@@ -1338,17 +1343,21 @@ scan_spec_list(vel_parse_handle *handle, const char *text, const char *end, cons
 // The scan of a field's format text that is more than one conversion of the
 // common shape, kept out of line: few fields need it, and inlined into the
 // splitter its many live values took the registers of the splitter's own.
-__attribute__((noinline)) int scan_field_spec_list(vel_parse_handle *handle, const char *text,
-                                                   const char *end, const char *format,
-                                                   vel_spec_rec *array_end, const char *resume) {
-    return scan_spec_list<true>(handle, text, end, format, array_end, resume);
+// The sink is the field's sink's spec_list_sink(): the library's carries the
+// handle alone, so that every argument stays in a register.
+template <class ListSink>
+__attribute__((noinline)) int scan_field_spec_list(ListSink sink, const char *text, const char *end,
+                                                   const char *format, vel_spec_rec *array_end,
+                                                   const char *resume) {
+    return vel::grammar::scan_spec_list<true, false, true, LibraryScan>(
+        sink, sink.handle->spec_next, text, end, format, array_end, resume);
 }
 
 template <class Sink>
 inline int LibraryScan::scan_field_specs(const Sink &sink, vel_spec_rec *& /*next*/,
                                          const char *text, const char *end, const char *lo,
                                          vel_spec_rec *array_end, const char *resume) {
-    return scan_field_spec_list(sink.handle, text, end, lo, array_end, resume);
+    return scan_field_spec_list(sink.spec_list_sink(), text, end, lo, array_end, resume);
 }
 
 inline int write_empty_list(vel_parse_handle *handle, vel_spec_rec *array_end) {
