@@ -65,4 +65,14 @@ const std::vector<std::string> &printf_corpus() {
     return corpus;
 }
 
+const std::vector<std::string> &short_format_corpus() {
+    static const std::vector<std::string> corpus = load_corpus("corpus_short.txt");
+    return corpus;
+}
+
+const std::vector<std::string> &short_printf_corpus() {
+    static const std::vector<std::string> corpus = load_corpus("corpus_short_printf.txt");
+    return corpus;
+}
+
 } // namespace vel_bench

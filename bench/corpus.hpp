@@ -15,4 +15,8 @@ std::vector<std::string> load_corpus(const char *name);
 const std::vector<std::string> &format_corpus();
 const std::vector<std::string> &printf_corpus();
 
+// The short strings (a quarter under 16 bytes) and their printf equivalents.
+const std::vector<std::string> &short_format_corpus();
+const std::vector<std::string> &short_printf_corpus();
+
 } // namespace vel_bench

@@ -147,13 +147,12 @@ const std::string &dense_32000() {
     return s;
 }
 
-// The whole corpus, one string after the other, as the timing benchmarks
+// A whole corpus, one string after the other, as the timing benchmarks
 // run it.
-int corpus_format_bump(uint32_t flags) {
+int corpus_format_bump(const std::vector<std::string> &corpus, uint32_t flags) {
     static vel_parse_handle handle{};
     vel_bench::use_bump_allocator(handle);
     handle.flags = flags;
-    const auto &corpus = vel_bench::format_corpus();
     int failures = 0;
     toggle_count();
     for (const std::string &s : corpus) {
@@ -164,10 +163,8 @@ int corpus_format_bump(uint32_t flags) {
     return failures;
 }
 
-// The floor of the same corpus: the ABI's own work with no parsing.
-int corpus_abi_floor() {
-    static const std::vector<vel_bench::FloorCase> cases =
-        vel_bench::make_floor_cases(vel_bench::format_corpus());
+// The floor of a corpus: the ABI's own work with no parsing.
+int corpus_abi_floor(const std::vector<vel_bench::FloorCase> &cases) {
     static vel_parse_handle handle{};
     vel_bench::use_bump_allocator(handle);
     int failures = 0;
@@ -180,8 +177,19 @@ int corpus_abi_floor() {
     return failures;
 }
 
-int corpus_printf() {
-    const auto &corpus = vel_bench::printf_corpus();
+const std::vector<vel_bench::FloorCase> &floor_cases() {
+    static const std::vector<vel_bench::FloorCase> cases =
+        vel_bench::make_floor_cases(vel_bench::format_corpus());
+    return cases;
+}
+
+const std::vector<vel_bench::FloorCase> &short_floor_cases() {
+    static const std::vector<vel_bench::FloorCase> cases =
+        vel_bench::make_floor_cases(vel_bench::short_format_corpus());
+    return cases;
+}
+
+int corpus_printf(const std::vector<std::string> &corpus) {
     int types[64];
     size_t args = 0;
     toggle_count();
@@ -235,19 +243,29 @@ const Case kCases[] = {
      "vel_parse_format, 32000 bytes of literal text, bump hooks",
      [] { return parse_format_bump(literal_32000().c_str(), 0); }},
     {"corpus_format_bump", "vel_parse_format",
-     "vel_parse_format over the corpus, bump hooks, flags 0", [] { return corpus_format_bump(0); }},
+     "vel_parse_format over the corpus, bump hooks, flags 0",
+     [] { return corpus_format_bump(vel_bench::format_corpus(), 0); }},
     {"corpus_format_bump_check", "vel_parse_format",
      "vel_parse_format over the corpus, bump hooks, checks on",
-     [] { return corpus_format_bump(VEL_PARSE_CHECK); }},
+     [] { return corpus_format_bump(vel_bench::format_corpus(), VEL_PARSE_CHECK); }},
     {"corpus_abi_floor", "vel_bench_abi_floor",
-     "the ABI's own work over the corpus with no parsing, bump hooks", corpus_abi_floor},
+     "the ABI's own work over the corpus with no parsing, bump hooks",
+     [] { return corpus_abi_floor(floor_cases()); }},
     {"corpus_printf", "parse_printf_format", "parse_printf_format over the printf corpus",
-     [] { return corpus_printf(); }},
+     [] { return corpus_printf(vel_bench::printf_corpus()); }},
     {"corpus_fspecs", "vel_parse_fspecs", "vel_parse_fspecs over the printf corpus",
      [] { return corpus_fspecs(); }},
     {"format_dense_32000", "vel_parse_format",
      "vel_parse_format, 32000 bytes of dense fields, bump hooks",
      [] { return parse_format_bump(dense_32000().c_str(), 0); }},
+    {"short_format_bump", "vel_parse_format",
+     "vel_parse_format over the short corpus, bump hooks, flags 0",
+     [] { return corpus_format_bump(vel_bench::short_format_corpus(), 0); }},
+    {"short_abi_floor", "vel_bench_abi_floor",
+     "the ABI's own work over the short corpus with no parsing, bump hooks",
+     [] { return corpus_abi_floor(short_floor_cases()); }},
+    {"short_printf", "parse_printf_format", "parse_printf_format over the short printf corpus",
+     [] { return corpus_printf(vel_bench::short_printf_corpus()); }},
 };
 
 } // namespace

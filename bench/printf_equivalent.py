@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes bench/corpus_printf.txt from bench/corpus.txt.
+"""Writes bench/corpus_printf.txt from bench/corpus.txt, and
+bench/corpus_short_printf.txt from bench/corpus_short.txt.
 
 Each format string becomes the printf format that writes the same output:
 literal text as it stands (with '%' doubled), doubled-brace text with single
@@ -115,10 +116,12 @@ def printf_equivalent(s):
 
 def main():
     here = pathlib.Path(__file__).resolve().parent
-    lines = (here / "corpus.txt").read_text(encoding="utf-8").splitlines()
-    result = [c_escape(printf_equivalent(c_unescape(line))) for line in lines]
-    (here / "corpus_printf.txt").write_text("\n".join(result) + "\n", encoding="utf-8")
-    print(f"{len(result)} printf formats written", file=sys.stderr)
+    for source, target in (("corpus.txt", "corpus_printf.txt"),
+                           ("corpus_short.txt", "corpus_short_printf.txt")):
+        lines = (here / source).read_text(encoding="utf-8").splitlines()
+        result = [c_escape(printf_equivalent(c_unescape(line))) for line in lines if line]
+        (here / target).write_text("\n".join(result) + "\n", encoding="utf-8")
+        print(f"{target}: {len(result)} printf formats written", file=sys.stderr)
 
 
 if __name__ == "__main__":
